@@ -18,22 +18,19 @@ class IKeloMira {
 public:
     virtual ~IKeloMira() {}
     virtual void SetParentWindow(QWidget* parent) { (void)parent; }
-    virtual bool AttachLogin(const char* address, int port, int loginHandle)
-    {
+    virtual bool AttachLogin(const char* address, int port, int loginHandle) {
         (void)address, (void)port, (void)loginHandle;
         return false;
     }
     // Returns 0 on success, otherwise the stream-client error code (see Morvane.h).
-    virtual int Login(const char* address, int port, const char* user, const char* password, int reserved)
-    {
+    virtual int Login(const char* address, int port, const char* user, const char* password, int reserved) {
         (void)address, (void)port, (void)user, (void)password, (void)reserved;
         return 0;
     }
     virtual bool Logout() { return false; }
     virtual void SetImageDirectory(const char* directory) { (void)directory; }
     virtual void SetTextLookup(TextLookupProc proc, void* userData) { (void)proc, (void)userData; }
-    virtual bool Show(bool show)
-    {
+    virtual bool Show(bool show) {
         (void)show;
         return false;
     }
@@ -46,8 +43,10 @@ IKeloMira* CreateKeloMira(intptr_t unused);
 void ReleaseKeloMira(IKeloMira* handle);
 
 // Pass-throughs into the loaded codec library (see QrxJsonsdk.h); 0 when it is not loaded.
-int QRX_CLIENT_ParseData(const char* command, const char* json, void* record, int recordSize, int* usedLength);
-int QRX_CLIENT_PacketData(const char* command, const void* record, int recordSize, char* output, int capacity);
+int QRX_CLIENT_ParseData(const char* command, const char* json, void* record, int recordSize,
+                         int* usedLength);
+int QRX_CLIENT_PacketData(const char* command, const void* record, int recordSize, char* output,
+                          int capacity);
 }
 
 #endif

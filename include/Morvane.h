@@ -16,16 +16,16 @@ extern "C" {
 // Result codes. 0 is success; every other code is named here and turned into a sentence by CLIENT_ErrorText.
 enum MorvaneError {
     MORVANE_OK = 0,
-    MORVANE_ERR_INVALID_ARGUMENT = 1,  // null or malformed argument
-    MORVANE_ERR_WRONG_CREDENTIALS = 2, // unknown user or wrong password
-    MORVANE_ERR_ACCOUNT_LOCKED = 3,    // too many failed log-ins; try again later
-    MORVANE_ERR_UNREACHABLE = 4,       // the camera could not be reached or closed the connection
-    MORVANE_ERR_TIMEOUT = 5,           // connect or request time-out elapsed
-    MORVANE_ERR_PROTOCOL = 6,          // the camera's answer does not follow the protocol
-    MORVANE_ERR_INVALID_HANDLE = 7,    // unknown or logged-out login handle
-    MORVANE_ERR_SESSION_EXPIRED = 8,   // the camera no longer knows the session
-    MORVANE_ERR_REPLY_TOO_LARGE = 9,   // the reply does not fit the caller's buffer
-    MORVANE_ERR_DEVICE_ERROR = 10,     // the camera answered the request with an error
+    MORVANE_ERR_INVALID_ARGUMENT = 1,   // null or malformed argument
+    MORVANE_ERR_WRONG_CREDENTIALS = 2,  // unknown user or wrong password
+    MORVANE_ERR_ACCOUNT_LOCKED = 3,     // too many failed log-ins; try again later
+    MORVANE_ERR_UNREACHABLE = 4,        // the camera could not be reached or closed the connection
+    MORVANE_ERR_TIMEOUT = 5,            // connect or request time-out elapsed
+    MORVANE_ERR_PROTOCOL = 6,           // the camera's answer does not follow the protocol
+    MORVANE_ERR_INVALID_HANDLE = 7,     // unknown or logged-out login handle
+    MORVANE_ERR_SESSION_EXPIRED = 8,    // the camera no longer knows the session
+    MORVANE_ERR_REPLY_TOO_LARGE = 9,    // the reply does not fit the caller's buffer
+    MORVANE_ERR_DEVICE_ERROR = 10,      // the camera answered the request with an error
     MORVANE_ERR_OUT_OF_MEMORY = 11,
     MORVANE_ERR_NOT_INITIALIZED = 12,  // CLIENT_Init was never called
 };
@@ -37,16 +37,19 @@ struct MorvaneDeviceInfo {
     int channelCount;
 };
 
-// Prepares the library. May be called any number of times, from any thread; returns 1.
+// Prepares the library. May be called any number of times, from any thread; returns 1 (0 only when the HTTP
+// layer underneath could not start, MORVANE_ERR_OUT_OF_MEMORY).
 int CLIENT_Init(void);
 
 // Logs in to the camera at address:port. Returns a login handle greater than 0, or 0 on failure with the
-// error code in *error (when error is not null). loginMode and reserved must be 0. info, when not null, receives
-// what the camera says about itself. requestPort is the port for requests; 0 or the same as port.
+// error code in *error (when error is not null). loginMode and reserved must be 0. info, when not null,
+// receives what the camera says about itself. requestPort is the port for requests; 0 or the same as port.
 int CLIENT_LoginEx(const char* address, int port, const char* user, const char* password, int loginMode,
                    void* reserved, MorvaneDeviceInfo* info, int requestPort, int* error);
 
-// Ends the session on the camera and forgets the handle. Returns 1, or 0 for an unknown handle.
+// Ends the session on the camera and forgets the handle. Returns 1, or 0 for an unknown handle. The handle is
+// forgotten even when the camera cannot be told; CLIENT_GetLastError then says why. A request running on
+// another thread with the same handle finishes safely.
 int CLIENT_Logout(int loginHandle);
 
 // Sends one JSON-RPC request (NUL-terminated JSON text, sent unchanged) and waits for its reply.

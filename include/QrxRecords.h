@@ -78,7 +78,8 @@ static_assert(sizeof(PtzMovementConfig) == 132 && offsetof(PtzMovementConfig, nu
 static_assert(sizeof(PtzStatus) == 448);
 static_assert(offsetof(PtzStatus, state) == 16 && offsetof(PtzStatus, position) == 408 &&
               offsetof(PtzStatus, viewBox) == 432);
-static_assert(sizeof(PointEntry) == 176 && offsetof(PointEntry, position) == 136 && offsetof(PointEntry, box) == 160);
+static_assert(sizeof(PointEntry) == 176 && offsetof(PointEntry, position) == 136 &&
+              offsetof(PointEntry, box) == 160);
 static_assert(sizeof(PointList) == 52816 && offsetof(PointList, entries) == 8 &&
               offsetof(PointList, objectId) == 52808);
 static_assert(offsetof(PointList, entries) + offsetof(PointEntry, box) == 168);

@@ -1,0 +1,25 @@
+# Shared by scripts/run and scripts/test: install missing packages, configure and build into build/.
+# Source it; it expects $root to be the repository root.
+
+install_packages() {
+    local wanted missing=()
+    wanted=$(grep -v '^\s*#' "$root/scripts/packages.txt" | grep -v '^\s*$')
+    for package in $wanted; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build_tree() {
+    local build_dir="${1:-$root/build}"
+    shift || true
+    cmake -S "$root" -B "$build_dir" -G Ninja "$@"
+    cmake --build "$build_dir"
+}

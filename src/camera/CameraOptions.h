@@ -1,0 +1,22 @@
+#ifndef KELOMIRA_CAMERA_CAMERA_OPTIONS_H
+#define KELOMIRA_CAMERA_CAMERA_OPTIONS_H
+
+#include <string>
+
+namespace kelomira::camera {
+
+struct CameraOptions {
+    std::string listenAddress = "127.0.0.1";
+    int port = 0;  // 0: any free port
+    std::string user = "admin";
+    std::string password;  // required; wiped once the salted key is derived
+    std::string requestLogPath;
+    std::string scenarioPath;
+    int lockoutAttempts = 5;
+    int lockoutSeconds = 60;
+    int keyIterations = 100000;  // PBKDF2 iterations of the stored key
+};
+
+}  // namespace kelomira::camera
+
+#endif

@@ -1,0 +1,89 @@
+#ifndef KELOMIRA_CAMERA_CAMERA_SERVER_H
+#define KELOMIRA_CAMERA_CAMERA_SERVER_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "CameraOptions.h"
+#include "Faults.h"
+#include "LoginService.h"
+#include "RequestLog.h"
+#include "RpcRouter.h"
+#include "SessionTable.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace kelomira::camera {
+
+// The simulated camera's device port: log-in, sessions, the JSON-RPC router with fault injection, and the
+// request log. Services register their methods on Router().
+class CameraServer {
+public:
+    explicit CameraServer(CameraOptions options);
+    ~CameraServer();
+    CameraServer(const CameraServer&) = delete;
+    CameraServer& operator=(const CameraServer&) = delete;
+
+    // Loads the scenario, opens the request log and starts listening; false with *error (when not null)
+    // saying why not. A server starts at most once.
+    bool Start(std::string* error);
+    int Port() const { return port_; }
+    // Idempotent; also ends delayed replies at once.
+    void Stop();
+
+    std::vector<RequestLogEntry> RequestLog() const { return requestLog_.Entries(); }
+    std::size_t CountRequests(std::string_view method) const { return requestLog_.Count(method); }
+    RpcRouter& Router() { return router_; }
+    // The scenario file's content ({} without one).
+    const nlohmann::json& ScenarioDocument() const { return scenario_; }
+
+    void SetFault(std::string method, Fault fault) { faults_.Set(std::move(method), std::move(fault)); }
+    void ClearFaults() { faults_.Clear(); }
+    // Forgets every session, as a camera restart would.
+    void EndAllSessions() { sessions_.CloseAll(); }
+    std::size_t SessionCount() const { return sessions_.Count(); }
+
+private:
+    void InstallRoutes();
+    void OnChallenge(const httplib::Request& request, httplib::Response& response);
+    void OnLogin(const httplib::Request& request, httplib::Response& response);
+    void OnLogout(const httplib::Request& request, httplib::Response& response);
+    void OnRpc(const httplib::Request& request, httplib::Response& response);
+    // Waits delayMs unless the server stops first.
+    void Delay(int delayMs);
+    bool IsAuthorized(const httplib::Request& request) const;
+
+    CameraOptions options_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread listener_;
+    std::atomic<bool> listenerDone_{false};
+    int port_ = 0;
+    bool started_ = false;
+
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
+
+    LoginService login_;
+    SessionTable sessions_;
+    class RequestLog requestLog_;
+    RpcRouter router_;
+    FaultTable faults_;
+    nlohmann::json scenario_ = nlohmann::json::object();
+};
+
+}  // namespace kelomira::camera
+
+#endif

@@ -1,0 +1,171 @@
+#include "CommandLine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "LoginProof.h"
+
+namespace kelomira::camera {
+
+const char* const kUsage =
+    "Usage: kelomira-camera --password-file F [options]\n"
+    "\n"
+    "A simulated KeloMira pan-tilt-zoom camera on a device port.\n"
+    "\n"
+    "  --listen ADDR            address to listen on (default 127.0.0.1)\n"
+    "  --port N                 device port, 0 for any free port (default 0)\n"
+    "  --port-file F            write the bound port to F once listening\n"
+    "  --user NAME              account name (default admin)\n"
+    "  --password-file F        the account's password: the first line of F (required)\n"
+    "  --request-log F          append every received request to F, one JSON object a line\n"
+    "  --scenario F             scenario file (JSON): camera state and injected faults\n"
+    "  --lockout-attempts N     failed log-ins in a row that lock the account (default 5)\n"
+    "  --lockout-seconds S      how long the account stays locked (default 60)\n"
+    "  --help                   show this text\n";
+
+namespace {
+
+bool ReadInt(const std::string& text, int low, int high, int& value) {
+    long long parsed = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+}  // namespace
+
+std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& arguments,
+                                               std::string* error) {
+    ProgramOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "--help") {
+            options.help = true;
+            continue;
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) {
+                return inlineValue;
+            }
+            if (i + 1 >= arguments.size()) {
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+        auto number = [&](int low, int high, int& target) {
+            std::optional<std::string> text = value();
+            if (!text) {
+                *error = name + " needs a value";
+                return false;
+            }
+            if (!ReadInt(*text, low, high, target)) {
+                *error = name + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not \"" + *text + "\"";
+                return false;
+            }
+            return true;
+        };
+        auto text = [&](std::string& target) {
+            std::optional<std::string> given = value();
+            if (!given || given->empty()) {
+                *error = name + " needs a value";
+                return false;
+            }
+            target = *given;
+            return true;
+        };
+        bool ok = false;
+        if (name == "--listen") {
+            ok = text(options.camera.listenAddress);
+        } else if (name == "--port") {
+            ok = number(0, 65535, options.camera.port);
+        } else if (name == "--port-file") {
+            ok = text(options.portFile);
+        } else if (name == "--user") {
+            ok = text(options.camera.user);
+        } else if (name == "--password-file") {
+            ok = text(options.passwordFile);
+        } else if (name == "--request-log") {
+            ok = text(options.camera.requestLogPath);
+        } else if (name == "--scenario") {
+            ok = text(options.camera.scenarioPath);
+        } else if (name == "--lockout-attempts") {
+            ok = number(1, 1000000, options.camera.lockoutAttempts);
+        } else if (name == "--lockout-seconds") {
+            ok = number(0, 86400 * 365, options.camera.lockoutSeconds);
+        } else {
+            *error = "unknown option \"" + arguments[i] + "\"";
+        }
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    if (!options.help && options.passwordFile.empty()) {
+        *error = "--password-file is required: the camera has no built-in password";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::optional<std::string> ReadPasswordFile(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "password file " + path + ": cannot be read: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string line;
+    std::getline(file, line);
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.empty()) {
+        *error = "password file " + path + ": the first line is empty";
+        return std::nullopt;
+    }
+    return line;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        *error = "cannot create a file beside " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = fchmod(fd, 0644) == 0;
+    std::size_t written = 0;
+    while (ok && written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        written += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+}  // namespace kelomira::camera

@@ -1,0 +1,49 @@
+#ifndef KELOMIRA_CAMERA_FAULTS_H
+#define KELOMIRA_CAMERA_FAULTS_H
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelomira::camera {
+
+// What the camera does wrong when it receives a method. The delay comes first and combines with any one of
+// the other kinds.
+struct Fault {
+    enum class Kind { None, ErrorReply, DropConnection, MalformedReply, OversizedReply };
+
+    Kind kind = Kind::None;
+    int delayMs = 0;
+    int errorCode = 0;
+    std::string errorMessage;
+    std::size_t oversizedBytes = 0;  // exact size of the valid JSON reply
+
+    // {"error": true | {"code": N, "message": "..."}, "drop": true, "delayMs": N, "malformed": true,
+    //  "oversizedBytes": N}. nullopt with *error set when the entry is malformed.
+    static std::optional<Fault> FromJson(const nlohmann::json& entry, std::string* error);
+};
+
+// A reply body of exactly size bytes of valid JSON (or the smallest one that is valid, for tiny sizes).
+std::string OversizedReplyBody(std::size_t size);
+// A reply body that is not valid JSON.
+std::string MalformedReplyBody();
+
+// Faults by method name; any name, whether a service knows it or not.
+class FaultTable {
+public:
+    void Set(std::string method, Fault fault);
+    void Clear();
+    std::optional<Fault> Find(std::string_view method) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, Fault, std::less<>> faults_;
+};
+
+}  // namespace kelomira::camera
+
+#endif

@@ -1,0 +1,57 @@
+#include "Scenario.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace kelomira::camera {
+
+using nlohmann::json;
+
+std::optional<Scenario> Scenario::Load(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "scenario " + path + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::optional<Scenario> scenario = Parse(text.str(), error);
+    if (!scenario) {
+        *error = "scenario " + path + ": " + *error;
+    }
+    return scenario;
+}
+
+std::optional<Scenario> Scenario::Parse(const std::string& text, std::string* error) {
+    Scenario scenario;
+    try {
+        scenario.document = json::parse(text);
+    } catch (const json::parse_error& parseError) {
+        *error = std::string("not valid JSON: ") + parseError.what();
+        return std::nullopt;
+    }
+    if (!scenario.document.is_object()) {
+        *error = "must be a JSON object";
+        return std::nullopt;
+    }
+    auto faults = scenario.document.find("faults");
+    if (faults == scenario.document.end()) {
+        return scenario;
+    }
+    if (!faults->is_object()) {
+        *error = "\"faults\" must be an object of method names";
+        return std::nullopt;
+    }
+    for (const auto& [method, entry] : faults->items()) {
+        std::string faultError;
+        std::optional<Fault> fault = Fault::FromJson(entry, &faultError);
+        if (!fault) {
+            *error = "fault for \"" + method + "\": " + faultError;
+            return std::nullopt;
+        }
+        scenario.faults.emplace(method, *fault);
+    }
+    return scenario;
+}
+
+}  // namespace kelomira::camera

@@ -1,0 +1,71 @@
+#include "device/DeviceRequest.h"
+
+#include "KeloMira.h"
+#include "device/ServiceRegistry.h"
+#include "platform/DebugOutput.h"
+
+#include <Morvane.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+uint32_t ObjectIdFor(DeviceService service) {
+    const CServiceRegistry& registry = CServiceRegistry::Instance();
+    switch (service) {
+        case DeviceService::KeloMiraControl:
+            return registry.GetKeloMiraControlId();
+        case DeviceService::ConfigManager:
+            return registry.GetConfigManagerId();
+        case DeviceService::Ptz:
+            return registry.GetPtzId();
+    }
+    return 0;
+}
+
+std::string FormatRequestText(const char* requestTemplate, ...) {
+    va_list args;
+    va_start(args, requestTemplate);
+    va_list copy;
+    va_copy(copy, args);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int length = std::vsnprintf(nullptr, 0, requestTemplate, copy);
+    va_end(copy);
+    std::string text;
+    if (length > 0) {
+        std::vector<char> buffer(static_cast<size_t>(length) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), requestTemplate, args);
+        text.assign(buffer.data(), static_cast<size_t>(length));
+    }
+#pragma GCC diagnostic pop
+    va_end(args);
+    return text;
+}
+
+DeviceRequestResult SendDeviceRequestText(int loginHandle, const DeviceRequest& request,
+                                          const std::string& text, void* record, int recordSize,
+                                          std::string* replyText) {
+    DeviceRequestResult result;
+    std::unique_ptr<char[]> reply(new (std::nothrow) char[static_cast<size_t>(request.replyCapacity)]());
+    if (!reply)
+        return result;
+    result.allocated = true;
+    result.sent = CLIENT_SyncRequest(loginHandle, text.c_str(), reply.get(), request.replyCapacity) != 0;
+    if (replyText != nullptr)
+        replyText->assign(reply.get());
+    if (!result.sent) {
+        if (request.requestFailedLine != nullptr)
+            kelomira::DebugOutput(request.requestFailedLine);
+        return result;
+    }
+    if (request.command == nullptr)
+        return result;
+    int used = 0;
+    result.parsed = QRX_CLIENT_ParseData(request.command, reply.get(), record, recordSize, &used) != 0;
+    if (!result.parsed && request.parseFailedLine != nullptr)
+        kelomira::DebugOutput(request.parseFailedLine);
+    return result;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The camera services a request can address; each takes its object id from the service registry.
+enum class DeviceService { KeloMiraControl, ConfigManager, Ptz };
+
+// One device request as data. The template's first placeholder is "%u" for the service's object id; further
+// placeholders take the request's own arguments. Templates are sent with their blanks exactly as written.
+struct DeviceRequest {
+    const char* requestTemplate;
+    DeviceService service;
+    int replyCapacity;
+    const char* command = nullptr;            // codec command for the reply; null: the reply is not parsed
+    const char* parseFailedLine = nullptr;    // debug text when the parse returns 0
+    const char* requestFailedLine = nullptr;  // debug text when the request itself fails
+};
+
+struct DeviceRequestResult {
+    bool allocated = false;  // a reply buffer could be had
+    bool sent = false;       // the camera answered the request
+    bool parsed = false;     // the codec filled the record
+};
+
+uint32_t ObjectIdFor(DeviceService service);
+
+// The request text: the template filled with the object id and the given arguments.
+template <typename... Args>
+std::string FormatDeviceRequest(const DeviceRequest& request, Args... args);
+
+// Sends the request and, only when it succeeded and the request has a command, parses the reply into record.
+// The record is otherwise left as the caller had it. The arguments fill the template after the object id.
+template <typename... Args>
+DeviceRequestResult SendDeviceRequest(int loginHandle, const DeviceRequest& request, void* record,
+                                      int recordSize, Args... args);
+
+// The part of the pattern after the text is built: buffer, request, parse, release.
+// replyText, when not null, receives the reply buffer's text, also after a failed request.
+DeviceRequestResult SendDeviceRequestText(int loginHandle, const DeviceRequest& request,
+                                          const std::string& text, void* record, int recordSize,
+                                          std::string* replyText = nullptr);
+
+std::string FormatRequestText(const char* requestTemplate, ...);
+
+template <typename... Args>
+std::string FormatDeviceRequest(const DeviceRequest& request, Args... args) {
+    return FormatRequestText(request.requestTemplate, static_cast<unsigned>(ObjectIdFor(request.service)),
+                             args...);
+}
+
+template <typename... Args>
+DeviceRequestResult SendDeviceRequest(int loginHandle, const DeviceRequest& request, void* record,
+                                      int recordSize, Args... args) {
+    return SendDeviceRequestText(loginHandle, request, FormatDeviceRequest(request, args...), record,
+                                 recordSize);
+}

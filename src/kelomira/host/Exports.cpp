@@ -1,0 +1,28 @@
+#include "KeloMira.h"
+
+#include "host/KeloMiraApp.h"
+#include "host/KeloMiraHandle.h"
+#include "platform/DebugOutput.h"
+
+#include <new>
+
+#define KELOMIRA_EXPORT __attribute__((visibility("default")))
+
+extern "C" KELOMIRA_EXPORT IKeloMira* CreateKeloMira(intptr_t /*unused*/) {
+    if (!CKeloMiraApp::Instance().OnCreateHandle())
+        return nullptr;
+    // The host owns the handle until ReleaseKeloMira.
+    auto* handle = new (std::nothrow) CKeloMiraHandle();
+    if (handle == nullptr)
+        CKeloMiraApp::Instance().OnReleaseHandle();
+    return handle;
+}
+
+extern "C" KELOMIRA_EXPORT void ReleaseKeloMira(IKeloMira* handle) {
+    if (handle == nullptr) {
+        kelomira::DebugOutput("Warning: ReleaseKeloMira is NULL Pointer!\n");
+        return;
+    }
+    delete handle;
+    CKeloMiraApp::Instance().OnReleaseHandle();
+}

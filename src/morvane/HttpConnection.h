@@ -1,0 +1,44 @@
+#ifndef MORVANE_HTTP_CONNECTION_H
+#define MORVANE_HTTP_CONNECTION_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <curl/curl.h>
+
+#include "Timeouts.h"
+
+namespace morvane {
+
+struct HttpReply {
+    int error = 0;  // a MorvaneError for the transport; 0 when an HTTP answer arrived
+    long status = 0;
+    std::string body;
+};
+
+// One libcurl easy handle: it keeps its connection to the camera open between requests.
+class HttpConnection {
+public:
+    // Null when libcurl cannot make a handle (out of memory).
+    static std::unique_ptr<HttpConnection> Create();
+
+    // POSTs body to url. A body of bodyLimit bytes or more is not read (MORVANE_ERR_REPLY_TOO_LARGE), so a
+    // huge reply never grows memory past the caller's buffer size. token, when not empty, is sent as the
+    // session's bearer token.
+    HttpReply Post(const std::string& url, std::string_view token, std::string_view body,
+                   std::size_t bodyLimit, Timeouts timeouts);
+
+private:
+    struct EasyCleanup {
+        void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    };
+    explicit HttpConnection(CURL* easy) : easy_(easy) {}
+
+    std::unique_ptr<CURL, EasyCleanup> easy_;
+};
+
+}  // namespace morvane
+
+#endif

@@ -1,0 +1,46 @@
+#ifndef MORVANE_SESSION_H
+#define MORVANE_SESSION_H
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HttpConnection.h"
+
+namespace morvane {
+
+// One login to one camera: where it is, the session token once logged in, and a small pool of open
+// connections so that threads sharing a login handle do not queue behind each other.
+class Session {
+public:
+    // host is a host name or IP address as already checked by IsValidHost.
+    Session(std::string_view host, int port);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Set once, before the session is shared between threads.
+    void SetToken(std::string token) { token_ = std::move(token); }
+    bool HasToken() const { return !token_.empty(); }
+
+    // POSTs body to path ("/rpc"), with the session token when withToken is set.
+    HttpReply Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken);
+
+private:
+    std::unique_ptr<HttpConnection> Acquire();
+    void Release(std::unique_ptr<HttpConnection> connection);
+
+    std::string baseUrl_;
+    std::string token_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<HttpConnection>> idle_;
+};
+
+// True for a DNS name or an IPv4 or IPv6 literal: nothing that could change the URL built from it.
+bool IsValidHost(std::string_view host);
+
+}  // namespace morvane
+
+#endif

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "CameraTestSupport.h"
+#include "RpcErrors.h"
+
+namespace kelomira::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Every fault kind, from a scenario file, as the stream-client library sees it.
+TEST(CameraFaults, EachKindReachesTheClientAsItsOwnFailure) {
+    TempDir dir;
+    const json scenario = {{"faults",
+                            {{"ptz.getStatus", {{"error", {{"code", 4242}, {"message", "Busy"}}}}},
+                             {"made.upMethod", {{"error", true}}},
+                             {"ptz.start", {{"drop", true}}},
+                             {"configManager.getConfig", {{"malformed", true}}},
+                             {"ptz.getPresets", {{"oversizedBytes", 70000}}},
+                             {"ptz.getTours", {{"oversizedBytes", 1000}}},
+                             {"test.echo", {{"delayMs", 200}}}}}};
+    WriteFile(dir.File("scenario.json"), scenario.dump());
+    camera::CameraOptions options = TestCameraOptions();
+    options.scenarioPath = dir.File("scenario.json").string();
+    auto camera = StartCamera(options);
+    ASSERT_TRUE(camera);
+    RegisterEcho(camera->Router());
+    RegisterEcho(camera->Router(), "ptz.start");
+    RegisterEcho(camera->Router(), "ptz.getStatus");
+    ASSERT_EQ(CLIENT_Init(), 1);
+    LoginResult login = Login(camera->Port());
+    ASSERT_GT(login.handle, 0);
+
+    struct Case {
+        const char* name;
+        const char* method;
+        int capacity;
+        int expectedError;
+        int expectedCode;        // error code in the reply, 0 for none
+        std::size_t replyBytes;  // exact reply size when it succeeds, 0 for any
+        std::chrono::milliseconds atLeast;
+    } cases[] = {
+        {"error reply with its code", "ptz.getStatus", 5120, MORVANE_ERR_DEVICE_ERROR, 4242, 0, 0ms},
+        {"error on a method nobody knows", "made.upMethod", 5120, MORVANE_ERR_DEVICE_ERROR,
+         camera::RpcInjectedFault, 0, 0ms},
+        {"dropped connection", "ptz.start", 1024, MORVANE_ERR_UNREACHABLE, 0, 0, 0ms},
+        {"malformed reply", "configManager.getConfig", 51200, MORVANE_ERR_PROTOCOL, 0, 0, 0ms},
+        {"oversized reply", "ptz.getPresets", 63488, MORVANE_ERR_REPLY_TOO_LARGE, 0, 0, 0ms},
+        {"large reply that fits", "ptz.getTours", 5120, MORVANE_OK, 0, 1000, 0ms},
+        {"delayed reply", "test.echo", 5120, MORVANE_OK, 0, 0, 200ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        RequestResult result =
+            Request(login.handle, json({{"object", 7}, {"method", c.method}, {"params", nullptr}}).dump(),
+                    c.capacity);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, c.atLeast);
+        EXPECT_EQ(result.error, c.expectedError);
+        EXPECT_EQ(result.ok, c.expectedError == MORVANE_OK ? 1 : 0);
+        if (c.expectedCode != 0) {
+            EXPECT_EQ(json::parse(result.reply)["error"]["code"], c.expectedCode);
+        } else if (c.expectedError != MORVANE_OK) {
+            EXPECT_EQ(result.reply, "");
+        }
+        if (c.replyBytes != 0) {
+            EXPECT_EQ(result.reply.size(), c.replyBytes);
+            EXPECT_TRUE(json::accept(result.reply));
+        }
+        EXPECT_GE(camera->CountRequests(c.method), 1u);
+    }
+    EXPECT_EQ(json::parse(Request(login.handle, R"({"method":"ptz.getStatus"})").reply)["error"]["message"],
+              "Busy");
+    CLIENT_Logout(login.handle);
+}
+
+}  // namespace
+}  // namespace kelomira::testing

@@ -1,0 +1,173 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "CameraTestSupport.h"
+
+extern char** environ;
+
+namespace kelomira::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// kelomira-camera as a child process, its output in files; killed if a test leaves it running.
+class CameraProcess {
+public:
+    CameraProcess(const TempDir& dir, std::vector<std::string> arguments)
+        : stdoutPath_(dir.File("stdout.txt")), stderrPath_(dir.File("stderr.txt")) {
+        arguments.insert(arguments.begin(), std::string(KELOMIRA_BIN_DIR) + "/kelomira-camera");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CameraProcess() {
+        if (pid_ > 0 && !exitStatus_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool Started() const { return pid_ > 0; }
+    void Signal(int signal) const { kill(pid_, signal); }
+
+    // The exit code, or nullopt when the process did not end within the bound (or died from a signal).
+    std::optional<int> WaitForExit(std::chrono::milliseconds bound = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!exitStatus_ && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exitStatus_ = status;
+            } else {
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+        if (!exitStatus_ || !WIFEXITED(*exitStatus_)) {
+            return std::nullopt;
+        }
+        return WEXITSTATUS(*exitStatus_);
+    }
+
+    std::string Stdout() const { return ReadFile(stdoutPath_); }
+    std::string Stderr() const { return ReadFile(stderrPath_); }
+
+private:
+    std::filesystem::path stdoutPath_;
+    std::filesystem::path stderrPath_;
+    pid_t pid_ = -1;
+    std::optional<int> exitStatus_;
+};
+
+std::optional<int> WaitForPortFile(const std::filesystem::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = ReadFile(path);
+        if (!text.empty()) {
+            return std::stoi(text);
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return std::nullopt;
+}
+
+TEST(CameraProgram, ServesOnThePortItWritesAndStopsOnSignals) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        WriteFile(dir.File("password"), std::string(kTestPassword) + "\n");
+        CameraProcess camera(
+            dir, {"--port", "0", "--port-file", dir.File("port").string(), "--password-file",
+                  dir.File("password").string(), "--user", "operator", "--request-log",
+                  dir.File("requests.log").string(), "--lockout-attempts", "2", "--lockout-seconds", "30"});
+        ASSERT_TRUE(camera.Started());
+        std::optional<int> port = WaitForPortFile(dir.File("port"));
+        ASSERT_TRUE(port) << camera.Stderr();
+        EXPECT_GT(*port, 0);
+
+        ASSERT_EQ(CLIENT_Init(), 1);
+        LoginResult login = Login(*port, "operator", kTestPassword);  // newline stripped from the file
+        ASSERT_GT(login.handle, 0) << login.error;
+        EXPECT_EQ(Request(login.handle, R"({"method":"ptz.fly"})").error, MORVANE_ERR_DEVICE_ERROR);
+        CLIENT_Logout(login.handle);
+        EXPECT_EQ(Login(*port, "operator", "wrong").error, MORVANE_ERR_WRONG_CREDENTIALS);
+        EXPECT_EQ(Login(*port, "operator", "wrong").error, MORVANE_ERR_WRONG_CREDENTIALS);
+        EXPECT_EQ(Login(*port, "operator", kTestPassword).error, MORVANE_ERR_ACCOUNT_LOCKED);
+
+        camera.Signal(signal);
+        EXPECT_EQ(camera.WaitForExit(), 0);
+        EXPECT_NE(ReadFile(dir.File("requests.log")).find("\"ptz.fly\""), std::string::npos);
+    }
+}
+
+TEST(CameraProgram, BadInvocationsFailWithAClearMessage) {
+    TempDir dir;
+    WriteFile(dir.File("password"), "secret\n");
+    WriteFile(dir.File("empty"), "\n");
+    auto occupant = StartCamera();
+    ASSERT_TRUE(occupant);
+    const std::string takenPort = std::to_string(occupant->Port());
+    const std::string password = dir.File("password").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {"no password file", {"--port", "0"}, "--password-file is required"},
+        {"password file missing", {"--password-file", dir.File("absent").string()}, "cannot be read"},
+        {"password file empty", {"--password-file", dir.File("empty").string()}, "empty"},
+        {"unknown option", {"--password-file", password, "--colour", "red"}, "unknown option \"--colour\""},
+        {"port not a number", {"--password-file", password, "--port", "80a"}, "--port takes a whole number"},
+        {"port out of range",
+         {"--password-file", password, "--port", "65536"},
+         "--port takes a whole number"},
+        {"option without value", {"--password-file", password, "--port"}, "--port needs a value"},
+        {"zero lockout attempts",
+         {"--password-file", password, "--lockout-attempts", "0"},
+         "--lockout-attempts"},
+        {"bad scenario", {"--password-file", password, "--scenario", password}, "not valid JSON"},
+        {"port in use", {"--password-file", password, "--port", takenPort}, "cannot listen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraProcess camera(dir, c.arguments);
+        ASSERT_TRUE(camera.Started());
+        std::optional<int> code = camera.WaitForExit();
+        ASSERT_TRUE(code);
+        EXPECT_NE(*code, 0);
+        EXPECT_NE(camera.Stderr().find(c.message), std::string::npos) << camera.Stderr();
+    }
+}
+
+TEST(CameraProgram, HelpDescribesEveryOption) {
+    TempDir dir;
+    CameraProcess camera(dir, {"--help"});
+    ASSERT_TRUE(camera.Started());
+    EXPECT_EQ(camera.WaitForExit(), 0);
+    const std::string help = camera.Stdout();
+    for (const char* option :
+         {"--listen", "--port ", "--port-file", "--user", "--password-file", "--request-log", "--scenario",
+          "--lockout-attempts", "--lockout-seconds", "--help"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace kelomira::testing

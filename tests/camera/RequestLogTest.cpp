@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <regex>
+
+#include "CameraTestSupport.h"
+#include "LoginProof.h"
+
+namespace kelomira::testing {
+namespace {
+
+using nlohmann::json;
+namespace proof = morvane::proof;
+
+std::vector<json> ReadLines(const std::filesystem::path& path) {
+    std::vector<json> lines;
+    std::istringstream text(ReadFile(path));
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(json::parse(line, nullptr, false));
+    }
+    return lines;
+}
+
+TEST(CameraRequestLog, FileHoldsEveryRequestInOrderAndNoSecret) {
+    TempDir dir;
+    const auto logPath = dir.File("requests.log");
+    camera::CameraOptions options = TestCameraOptions();
+    options.requestLogPath = logPath.string();
+    auto camera = StartCamera(options);
+    ASSERT_TRUE(camera);
+    RegisterEcho(camera->Router());
+
+    // A log-in by hand, to know every secret that crossed the wire.
+    httplib::Client http("127.0.0.1", camera->Port());
+    auto challengeReply =
+        http.Post("/login/challenge", json({{"user", kTestUser}}).dump(), "application/json");
+    ASSERT_TRUE(challengeReply);
+    const json challenge = json::parse(challengeReply->body);
+    std::vector<unsigned char> nonce, salt;
+    ASSERT_TRUE(proof::FromHex(challenge["nonce"].get<std::string>(), nonce));
+    ASSERT_TRUE(proof::FromHex(challenge["salt"].get<std::string>(), salt));
+    proof::SecretKey key;
+    ASSERT_TRUE(proof::DeriveKey(kTestPassword, salt, challenge["iterations"].get<int>(), key));
+    const std::string proofHex = proof::ToHex(proof::Prove(key, nonce));
+    auto loginReply = http.Post(
+        "/login", json({{"user", kTestUser}, {"nonce", challenge["nonce"]}, {"proof", proofHex}}).dump(),
+        "application/json");
+    ASSERT_TRUE(loginReply);
+    ASSERT_EQ(loginReply->status, 200);
+    const std::string token = json::parse(loginReply->body)["token"].get<std::string>();
+    const httplib::Headers bearer = {{"Authorization", "Bearer " + token}};
+    auto rpcReply =
+        http.Post("/rpc", bearer, R"({"method":"test.echo","params":{"x":1}})", "application/json");
+    ASSERT_TRUE(rpcReply);
+    EXPECT_EQ(rpcReply->status, 200);
+    ASSERT_TRUE(http.Post("/logout", bearer, "{}", "application/json"));
+
+    // And one through the library.
+    ASSERT_EQ(CLIENT_Init(), 1);
+    LoginResult login = Login(camera->Port());
+    ASSERT_GT(login.handle, 0);
+    EXPECT_EQ(Request(login.handle, R"({"object":4,"method":"test.echo","params":null})").ok, 1);
+    CLIENT_Logout(login.handle);
+
+    const std::vector<std::string> expectedMethods = {"login.challenge", "login", "test.echo", "logout",
+                                                      "login.challenge", "login", "test.echo", "logout"};
+    const std::vector<json> lines = ReadLines(logPath);
+    const auto entries = camera->RequestLog();
+    ASSERT_EQ(lines.size(), expectedMethods.size());
+    ASSERT_EQ(entries.size(), expectedMethods.size());
+    const std::regex timeFormat(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const json& line = lines[i];
+        ASSERT_TRUE(line.is_object());
+        EXPECT_EQ(line.size(), 3u);
+        EXPECT_TRUE(std::regex_match(line.value("time", ""), timeFormat)) << line;
+        EXPECT_EQ(line["method"], expectedMethods[i]);
+        EXPECT_EQ(entries[i].method, expectedMethods[i]);
+        EXPECT_EQ(entries[i].params, line["params"]);
+        if (expectedMethods[i].starts_with("login")) {
+            EXPECT_EQ(line["params"], json({{"user", kTestUser}}));
+        }
+    }
+    EXPECT_EQ(lines[2]["params"], json({{"x", 1}}));
+
+    const std::string text = ReadFile(logPath);
+    for (const std::string& secret : {std::string(kTestPassword), token, proofHex,
+                                      challenge["nonce"].get<std::string>(), proof::ToHex(key.bytes())}) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << "secret in the request log";
+    }
+
+    // A restarted camera appends: nothing of the earlier run is lost.
+    camera->Stop();
+    auto restarted = StartCamera(options);
+    ASSERT_TRUE(restarted);
+    LoginResult again = Login(restarted->Port());
+    ASSERT_GT(again.handle, 0);
+    CLIENT_Logout(again.handle);
+    const std::vector<json> appended = ReadLines(logPath);
+    ASSERT_EQ(appended.size(), lines.size() + 3);
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), appended.begin()));
+}
+
+TEST(CameraRequestLog, UnwritableFileStopsTheStart) {
+    camera::CameraOptions options = TestCameraOptions();
+    options.requestLogPath = "/nonexistent-dir/requests.log";
+    camera::CameraServer camera(options);
+    std::string error;
+    EXPECT_FALSE(camera.Start(&error));
+    EXPECT_NE(error.find("/nonexistent-dir/requests.log"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace kelomira::testing

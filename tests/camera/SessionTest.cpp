@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "CameraTestSupport.h"
+#include "LoginProof.h"
+
+namespace kelomira::testing {
+namespace {
+
+using nlohmann::json;
+namespace proof = morvane::proof;
+
+struct Proof {
+    std::string nonce;
+    std::string proof;
+};
+
+Proof ProveFor(httplib::Client& http, const std::string& user, const std::string& password) {
+    auto reply = http.Post("/login/challenge", json({{"user", user}}).dump(), "application/json");
+    if (!reply) {
+        ADD_FAILURE() << "no challenge";
+        return {};
+    }
+    const json challenge = json::parse(reply->body);
+    std::vector<unsigned char> nonce, salt;
+    proof::FromHex(challenge["nonce"].get<std::string>(), nonce);
+    proof::FromHex(challenge["salt"].get<std::string>(), salt);
+    proof::SecretKey key;
+    proof::DeriveKey(password, salt, challenge["iterations"].get<int>(), key);
+    return {challenge["nonce"].get<std::string>(), proof::ToHex(proof::Prove(key, nonce))};
+}
+
+int PostLogin(httplib::Client& http, const std::string& user, const Proof& proof) {
+    auto reply =
+        http.Post("/login", json({{"user", user}, {"nonce", proof.nonce}, {"proof", proof.proof}}).dump(),
+                  "application/json");
+    return reply ? reply->status : -1;
+}
+
+TEST(CameraSessions, NonceWorksOnceAndOnlyForItsUser) {
+    camera::CameraOptions options = TestCameraOptions();
+    options.lockoutAttempts = 1;
+    auto camera = StartCamera(options);
+    ASSERT_TRUE(camera);
+    httplib::Client http("127.0.0.1", camera->Port());
+
+    const Proof first = ProveFor(http, kTestUser, kTestPassword);
+    EXPECT_EQ(PostLogin(http, kTestUser, first), 200);
+    EXPECT_EQ(PostLogin(http, kTestUser, first), 403) << "a replayed proof must not log in";
+
+    // Made-up or foreign nonces are refused without counting as a guess (one guess would lock here).
+    EXPECT_EQ(PostLogin(http, kTestUser, {std::string(64, '0'), first.proof}), 403);
+    const Proof forOther = ProveFor(http, "someone", kTestPassword);
+    EXPECT_EQ(PostLogin(http, kTestUser, forOther), 403);
+    EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, kTestPassword)), 200);
+
+    // One wrong proof locks at this setting.
+    EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, "wrong")), 403);
+    EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, kTestPassword)), 423);
+}
+
+TEST(CameraSessions, RequestsNeedALiveToken) {
+    auto camera = StartCamera();
+    ASSERT_TRUE(camera);
+    httplib::Client http("127.0.0.1", camera->Port());
+    const char* body = R"({"method":"test.echo","params":null})";
+
+    EXPECT_EQ(http.Post("/rpc", body, "application/json")->status, 401);
+    EXPECT_EQ(
+        http.Post("/rpc", {{"Authorization", "Bearer " + std::string(32, 'a')}}, body, "application/json")
+            ->status,
+        401);
+    EXPECT_EQ(http.Post("/logout", {{"Authorization", "Bearer nothing"}}, "{}", "application/json")->status,
+              401);
+    EXPECT_EQ(http.Post("/login", "not json", "application/json")->status, 400);
+    EXPECT_EQ(http.Post("/login/challenge", R"({"user": 7})", "application/json")->status, 400);
+
+    const Proof proof = ProveFor(http, kTestUser, kTestPassword);
+    auto login = http.Post("/login",
+                           json({{"user", kTestUser}, {"nonce", proof.nonce}, {"proof", proof.proof}}).dump(),
+                           "application/json");
+    ASSERT_EQ(login->status, 200);
+    const std::string token = json::parse(login->body)["token"].get<std::string>();
+    EXPECT_GE(token.size(), 32u);  // at least 128 bits
+    const httplib::Headers bearer = {{"Authorization", "Bearer " + token}};
+    EXPECT_EQ(http.Post("/rpc", bearer, body, "application/json")->status, 200);
+    EXPECT_EQ(http.Post("/logout", bearer, "{}", "application/json")->status, 200);
+    EXPECT_EQ(http.Post("/rpc", bearer, body, "application/json")->status, 401);
+}
+
+}  // namespace
+}  // namespace kelomira::testing
