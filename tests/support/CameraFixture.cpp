@@ -1,5 +1,7 @@
 #include "CameraFixture.h"
 
+#include "Morvane.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,6 +9,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+
+void CameraFixture::SetUp() {
+    CLIENT_Init();  // tests also log in directly, as a host would
+    StartCamera({});
+}
 
 void CameraFixture::StartCamera(const std::string& scenarioJson, int lockoutAttempts) {
     camera_.reset();

@@ -12,7 +12,7 @@ class CameraFixture : public ::testing::Test {
 protected:
     static constexpr const char* kPassword = "correct horse battery staple";
 
-    void SetUp() override { StartCamera({}); }
+    void SetUp() override;
     void TearDown() override;
 
     // Restarts the camera with the given scenario text (JSON), or the default camera for an empty text.
