@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kelomira;
+
 namespace {
 
 class HandleLogin : public CameraFixture {

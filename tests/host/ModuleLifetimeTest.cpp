@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace kelomira;
+
 namespace {
 
 const std::string kCodecPath = std::string(KELOMIRA_LIB_DIR) + "/libQrxJsonsdk.so";

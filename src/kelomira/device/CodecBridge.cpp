@@ -14,7 +14,7 @@ using PacketDataProc = int (*)(const char*, const void*, int, char*, int);
 // Looked up on every call: the codec may have been released and loaded again since the last one.
 template <typename Proc>
 Proc LookupCodecFunction(const char* name) {
-    void* library = CKeloMiraApp::Instance().CodecLibrary();
+    void* library = kelomira::CKeloMiraApp::Instance().CodecLibrary();
     int error = 0;
     void* symbol = kelomira::LookupSymbol(library, name, &error);
     if (symbol == nullptr) {

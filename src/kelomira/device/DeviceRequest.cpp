@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+namespace kelomira {
+
 uint32_t ObjectIdFor(DeviceService service) {
     const CServiceRegistry& registry = CServiceRegistry::Instance();
     switch (service) {
@@ -58,7 +60,7 @@ DeviceRequestResult SendDeviceRequestText(int loginHandle, const DeviceRequest& 
         replyText->assign(reply.get());
     if (!result.sent) {
         if (request.requestFailedLine != nullptr)
-            kelomira::DebugOutput(request.requestFailedLine);
+            DebugOutput(request.requestFailedLine);
         return result;
     }
     if (request.command == nullptr)
@@ -66,6 +68,8 @@ DeviceRequestResult SendDeviceRequestText(int loginHandle, const DeviceRequest& 
     int used = 0;
     result.parsed = QRX_CLIENT_ParseData(request.command, reply.get(), record, recordSize, &used) != 0;
     if (!result.parsed && request.parseFailedLine != nullptr)
-        kelomira::DebugOutput(request.parseFailedLine);
+        DebugOutput(request.parseFailedLine);
     return result;
 }
+
+}  // namespace kelomira

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kelomira {
+
 // The camera services a request can address; each takes its object id from the service registry.
 enum class DeviceService { KeloMiraControl, ConfigManager, Ptz };
 
@@ -55,3 +57,5 @@ DeviceRequestResult SendDeviceRequest(int loginHandle, const DeviceRequest& requ
     return SendDeviceRequestText(loginHandle, request, FormatDeviceRequest(request, args...), record,
                                  recordSize);
 }
+
+}  // namespace kelomira

@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+namespace kelomira {
+
 namespace {
 
 constexpr int kFactoryReplyCapacity = 5120;
@@ -35,8 +37,10 @@ bool CServiceRegistry::FetchObjectId(const char* request, std::atomic<uint32_t>&
         uint32_t id = target.load();
         int used = 0;
         if (QRX_CLIENT_ParseData("getInstanceID", reply.get(), &id, sizeof id, &used) == 0)
-            kelomira::DebugOutput("QRX_CLIENT_ParseData  PTZ_GET_INSTANCE_ID failed!\n");
+            DebugOutput("QRX_CLIENT_ParseData  PTZ_GET_INSTANCE_ID failed!\n");
         target.store(id);
     }
     return target.load() != 0;
 }
+
+}  // namespace kelomira

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace kelomira {
+
 // The process-wide holder of the login handle used for the factory requests and of the object ids the
 // camera handed out for its three services. Created on first use, never deleted.
 class CServiceRegistry {
@@ -31,3 +33,5 @@ private:
     std::atomic<uint32_t> configManagerId_{0};
     std::atomic<uint32_t> ptzId_{0};
 };
+
+}  // namespace kelomira

@@ -9,12 +9,12 @@
 #define KELOMIRA_EXPORT __attribute__((visibility("default")))
 
 extern "C" KELOMIRA_EXPORT IKeloMira* CreateKeloMira(intptr_t /*unused*/) {
-    if (!CKeloMiraApp::Instance().OnCreateHandle())
+    if (!kelomira::CKeloMiraApp::Instance().OnCreateHandle())
         return nullptr;
     // The host owns the handle until ReleaseKeloMira.
-    auto* handle = new (std::nothrow) CKeloMiraHandle();
+    auto* handle = new (std::nothrow) kelomira::CKeloMiraHandle();
     if (handle == nullptr)
-        CKeloMiraApp::Instance().OnReleaseHandle();
+        kelomira::CKeloMiraApp::Instance().OnReleaseHandle();
     return handle;
 }
 
@@ -24,5 +24,5 @@ extern "C" KELOMIRA_EXPORT void ReleaseKeloMira(IKeloMira* handle) {
         return;
     }
     delete handle;
-    CKeloMiraApp::Instance().OnReleaseHandle();
+    kelomira::CKeloMiraApp::Instance().OnReleaseHandle();
 }

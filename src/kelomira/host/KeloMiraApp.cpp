@@ -3,6 +3,8 @@
 #include "platform/DebugOutput.h"
 #include "platform/SharedLibrary.h"
 
+namespace kelomira {
+
 namespace {
 
 constexpr const char* kCodecFileName = "libQrxJsonsdk.so";
@@ -37,9 +39,9 @@ bool CKeloMiraApp::LoadCodecLibrary() {
     if (codecLibrary_ != nullptr)
         UnloadCodecLibrary();
     int error = 0;
-    void* library = kelomira::LoadSharedLibrary(kelomira::ModuleDirectory() + kCodecFileName, &error);
+    void* library = LoadSharedLibrary(ModuleDirectory() + kCodecFileName, &error);
     if (library == nullptr) {
-        kelomira::DebugOutputF("[ERROR]Load QRXJsonSdk err: 0x%X\n", static_cast<unsigned>(error));
+        DebugOutputF("[ERROR]Load QRXJsonSdk err: 0x%X\n", static_cast<unsigned>(error));
         return false;
     }
     codecLibrary_ = library;
@@ -49,8 +51,10 @@ bool CKeloMiraApp::LoadCodecLibrary() {
 void CKeloMiraApp::UnloadCodecLibrary() {
     if (codecLibrary_ != nullptr) {
         int error = 0;
-        if (!kelomira::FreeSharedLibrary(codecLibrary_, &error))
-            kelomira::DebugOutputF("[ERROR]Free g_QRXJsonSdk err: 0x%X\n", static_cast<unsigned>(error));
+        if (!FreeSharedLibrary(codecLibrary_, &error))
+            DebugOutputF("[ERROR]Free g_QRXJsonSdk err: 0x%X\n", static_cast<unsigned>(error));
     }
     codecLibrary_ = nullptr;
 }
+
+}  // namespace kelomira

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kelomira {
+
 // The module's application object: the count of live view handles and the lifetime of the codec library,
 // which is loaded with the first handle and released with the last.
 class CKeloMiraApp {
@@ -25,3 +27,5 @@ private:
     int codecLoaded_ = 0;
     void* codecLibrary_ = nullptr;
 };
+
+}  // namespace kelomira

@@ -4,6 +4,8 @@
 
 #include <Morvane.h>
 
+namespace kelomira {
+
 namespace {
 
 std::string TextOrEmpty(const char* text) {
@@ -64,7 +66,7 @@ bool CKeloMiraHandle::Logout() {
 }
 
 void CKeloMiraHandle::SetImageDirectory(const char* directory) {
-    const std::string base = TextOrEmpty(directory) + "/" + kelomira::FileNameSafeAddress(deviceAddress_);
+    const std::string base = TextOrEmpty(directory) + "/" + FileNameSafeAddress(deviceAddress_);
     imagePath_ = base + "_kelomira.jpg";
     scaledImagePath_ = base + "_scale_kelomira.jpg";
 }
@@ -77,3 +79,5 @@ void CKeloMiraHandle::SetTextLookup(TextLookupProc proc, void* userData) {
 bool CKeloMiraHandle::Show(bool /*show*/) {
     return true;
 }
+
+}  // namespace kelomira

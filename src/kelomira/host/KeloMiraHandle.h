@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace kelomira {
+
 // The host's handle on one panorama panel: keeps what the host tells it, logs in when asked, and owns the
 // view.
 class CKeloMiraHandle : public IKeloMira {
@@ -44,3 +46,5 @@ private:
     TextLookupProc lookupProc_ = nullptr;
     std::string scaledImagePath_;
 };
+
+}  // namespace kelomira
