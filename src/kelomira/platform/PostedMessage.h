@@ -9,7 +9,7 @@ class QObject;
 namespace kelomira {
 
 // Window messages of the module, posted between its windows.
-constexpr unsigned UM_SIZE_MODE = 0x401;     // from the size slider to its parent: lParam = chosen stop
+constexpr unsigned UM_SIZE_MODE = 0x401;     // from the size slider to its parent: wParam = chosen stop
 constexpr unsigned UM_GENERATE_END = 0x402;  // from the generation poll to the view: wParam 1 done, 0 failed
 
 // A posted window message: one QEvent type per message number.
