@@ -96,12 +96,16 @@ bool CameraServer::Start(std::string* error) {
         message = "key iterations out of range";
         return false;
     }
+    CameraSetup setup = CameraSetup::Default();
+    PanoramaSettings panorama;
     if (!options_.scenarioPath.empty()) {
         std::optional<Scenario> scenario = Scenario::Load(options_.scenarioPath, &message);
         if (!scenario) {
             return false;
         }
         scenario_ = std::move(scenario->document);
+        setup = std::move(scenario->setup);
+        panorama = std::move(scenario->panorama);
         for (auto& [method, fault] : scenario->faults) {
             faults_.Set(method, fault);
         }
@@ -114,6 +118,14 @@ bool CameraServer::Start(std::string* error) {
     if (!login_.Init(std::move(settings), options_.password, &message)) {
         return false;
     }
+
+    const PtzLimits limits = setup.limits;
+    std::vector<Preset> presets = setup.presets;
+    services_ = std::make_unique<CameraServices>(std::move(setup));
+    services_->Register(router_);
+    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl, limits,
+                                                  std::move(presets));
+    panorama_->Register(router_);
 
     IgnoreBrokenPipes();
     http_ = std::make_unique<httplib::Server>();
@@ -166,6 +178,9 @@ void CameraServer::Stop() {
         stopping_ = true;
     }
     stopSignal_.notify_all();
+    if (panorama_) {
+        panorama_->Shutdown();
+    }
     if (!http_) {
         return;
     }
@@ -194,6 +209,11 @@ void CameraServer::InstallRoutes() {
     });
     http_->Post("/rpc", [this](const httplib::Request& request, httplib::Response& response) {
         OnRpc(request, response);
+    });
+    // The web server: any GET is a file request, answered without a session as a camera's web server does.
+    http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        requestLog_.Add("http.get", {{"path", request.path}});
+        panorama_->ServeFile(request.path, response);
     });
 }
 
@@ -290,6 +310,9 @@ void CameraServer::OnRpc(const httplib::Request& request, httplib::Response& res
             return;
         case Fault::Kind::ErrorReply:
             SendJson(response, 200, RpcReply::Error(fault->errorCode, fault->errorMessage).body);
+            return;
+        case Fault::Kind::CannedReply:
+            SendJson(response, 200, fault->reply);
             return;
         case Fault::Kind::None:
             break;

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "CameraOptions.h"
+#include "CameraServices.h"
 #include "Faults.h"
 #include "LoginService.h"
+#include "PanoramaService.h"
 #include "RequestLog.h"
 #include "RpcRouter.h"
 #include "SessionTable.h"
@@ -46,10 +48,16 @@ public:
     std::vector<RequestLogEntry> RequestLog() const { return requestLog_.Entries(); }
     std::size_t CountRequests(std::string_view method) const { return requestLog_.Count(method); }
     RpcRouter& Router() { return router_; }
+    // The camera's services, once Start has read the scenario; null before.
+    const CameraServices* Services() const { return services_.get(); }
+    // Panorama generation and its file on the web server, once Start has read the scenario; null before.
+    PanoramaService* Panorama() { return panorama_.get(); }
     // The scenario file's content ({} without one).
     const nlohmann::json& ScenarioDocument() const { return scenario_; }
 
+    // Safe while the camera serves: the next request of method sees the change.
     void SetFault(std::string method, Fault fault) { faults_.Set(std::move(method), std::move(fault)); }
+    void ClearFault(std::string_view method) { faults_.Clear(method); }
     void ClearFaults() { faults_.Clear(); }
     // Forgets every session, as a camera restart would.
     void EndAllSessions() { sessions_.CloseAll(); }
@@ -80,6 +88,8 @@ private:
     SessionTable sessions_;
     class RequestLog requestLog_;
     RpcRouter router_;
+    std::unique_ptr<CameraServices> services_;  // its handlers sit in router_
+    std::unique_ptr<PanoramaService> panorama_;  // so do its, and the web server's file route
     FaultTable faults_;
     nlohmann::json scenario_ = nlohmann::json::object();
 };

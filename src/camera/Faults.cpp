@@ -81,13 +81,17 @@ std::optional<Fault> Fault::FromJson(const json& entry, std::string* error) {
             }
             fault.kind = Kind::OversizedReply;
             fault.oversizedBytes = value.get<std::size_t>();
+        } else if (key == "reply") {
+            fault.kind = Kind::CannedReply;
+            fault.reply = value;
         } else {
-            Refuse(error, "unknown fault \"" + key + "\" (error, drop, delayMs, malformed, oversizedBytes)");
+            Refuse(error,
+                   "unknown fault \"" + key + "\" (error, drop, delayMs, malformed, oversizedBytes, reply)");
             return std::nullopt;
         }
     }
     if (kinds > 1) {
-        Refuse(error, "a fault has at most one of error, drop, malformed, oversizedBytes");
+        Refuse(error, "a fault has at most one of error, drop, malformed, oversizedBytes, reply");
         return std::nullopt;
     }
     return fault;
@@ -111,6 +115,13 @@ std::string MalformedReplyBody() {
 void FaultTable::Set(std::string method, Fault fault) {
     std::lock_guard lock(mutex_);
     faults_.insert_or_assign(std::move(method), std::move(fault));
+}
+
+void FaultTable::Clear(std::string_view method) {
+    std::lock_guard lock(mutex_);
+    if (auto found = faults_.find(method); found != faults_.end()) {
+        faults_.erase(found);
+    }
 }
 
 void FaultTable::Clear() {

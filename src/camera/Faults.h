@@ -14,16 +14,17 @@ namespace kelomira::camera {
 // What the camera does wrong when it receives a method. The delay comes first and combines with any one of
 // the other kinds.
 struct Fault {
-    enum class Kind { None, ErrorReply, DropConnection, MalformedReply, OversizedReply };
+    enum class Kind { None, ErrorReply, DropConnection, MalformedReply, OversizedReply, CannedReply };
 
     Kind kind = Kind::None;
     int delayMs = 0;
     int errorCode = 0;
     std::string errorMessage;
     std::size_t oversizedBytes = 0;  // exact size of the valid JSON reply
+    nlohmann::json reply;            // the whole reply body of a canned reply
 
     // {"error": true | {"code": N, "message": "..."}, "drop": true, "delayMs": N, "malformed": true,
-    //  "oversizedBytes": N}. nullopt with *error set when the entry is malformed.
+    //  "oversizedBytes": N, "reply": <any JSON>}. nullopt with *error set when the entry is malformed.
     static std::optional<Fault> FromJson(const nlohmann::json& entry, std::string* error);
 };
 
@@ -36,6 +37,7 @@ std::string MalformedReplyBody();
 class FaultTable {
 public:
     void Set(std::string method, Fault fault);
+    void Clear(std::string_view method);
     void Clear();
     std::optional<Fault> Find(std::string_view method) const;
 

@@ -8,6 +8,7 @@ enum RpcErrorCode : int {
     RpcInvalidRequest = 0x10010001,  // body is not a JSON object, or method/object malformed
     RpcInvalidParams = 0x10010002,
     RpcInternalError = 0x10010003,
+    RpcUnknownObject = 0x10010004,  // no object id, or not the one the service's factory handed out
     RpcInjectedFault = 0x10020001,  // default of a scenario's error fault
     RpcUnknownMethod = 0x1007FFFF,
 };

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "SetupReader.h"
+
 namespace kelomira::camera {
 
 using nlohmann::json;
@@ -34,6 +36,16 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string* er
         *error = "must be a JSON object";
         return std::nullopt;
     }
+    std::optional<PanoramaSettings> panorama = ReadPanoramaSettings(scenario.document, error);
+    if (!panorama) {
+        return std::nullopt;
+    }
+    scenario.panorama = std::move(*panorama);
+    std::optional<CameraSetup> setup = ReadCameraSetup(scenario.document, error);
+    if (!setup) {
+        return std::nullopt;
+    }
+    scenario.setup = std::move(*setup);
     auto faults = scenario.document.find("faults");
     if (faults == scenario.document.end()) {
         return scenario;

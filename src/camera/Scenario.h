@@ -6,16 +6,21 @@
 #include <optional>
 #include <string>
 
+#include "CameraSetup.h"
 #include "Faults.h"
+#include "PanoramaSettings.h"
 
 namespace kelomira::camera {
 
-// A scenario file: one JSON object. "faults" is read here; the rest stays available to the services.
+// A scenario file: one JSON object with the camera's setup (services/SetupReader.h) and "faults". The whole
+// document stays available to the services.
 struct Scenario {
     nlohmann::json document = nlohmann::json::object();
+    CameraSetup setup = CameraSetup::Default();
     std::map<std::string, Fault> faults;
+    PanoramaSettings panorama;  // the "panorama" section: generation, picture and web server
 
-    // nullopt with *error saying what is wrong (file, parse position, fault entry).
+    // nullopt with *error saying what is wrong (file, parse position, the field or fault entry).
     static std::optional<Scenario> Load(const std::string& path, std::string* error);
     static std::optional<Scenario> Parse(const std::string& text, std::string* error);
 };

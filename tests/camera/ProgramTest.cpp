@@ -106,6 +106,8 @@ TEST(CameraProgram, ServesOnThePortItWritesAndStopsOnSignals) {
         LoginResult login = Login(*port, "operator", kTestPassword);  // newline stripped from the file
         ASSERT_GT(login.handle, 0) << login.error;
         EXPECT_EQ(Request(login.handle, R"({"method":"ptz.fly"})").error, MORVANE_ERR_DEVICE_ERROR);
+        EXPECT_EQ(Request(login.handle, R"({"method":"ptz.factory.instance","params":{"channel":0}})").ok, 1)
+            << "the program has the camera's services";
         CLIENT_Logout(login.handle);
         EXPECT_EQ(Login(*port, "operator", "wrong").error, MORVANE_ERR_WRONG_CREDENTIALS);
         EXPECT_EQ(Login(*port, "operator", "wrong").error, MORVANE_ERR_WRONG_CREDENTIALS);

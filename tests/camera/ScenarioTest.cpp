@@ -43,7 +43,8 @@ TEST(CameraScenario, BadFilesAreRefusedWithTheReason) {
 
 TEST(CameraScenario, WholeDocumentStaysAvailable) {
     TempDir dir;
-    const json scenario = {{"presets", {{{"Index", 1}, {"Name", "Gate"}}}}, {"faults", json::object()}};
+    const json scenario = {{"presets", {{{"Index", 1}, {"Name", "Gate"}, {"Position", {30.0, 5.0, 1.0}}}}},
+                           {"faults", json::object()}};
     WriteFile(dir.File("scenario.json"), scenario.dump());
     camera::CameraOptions options = TestCameraOptions();
     options.scenarioPath = dir.File("scenario.json").string();

@@ -1,0 +1,21 @@
+#ifndef KELOMIRA_CAMERA_PANORAMA_PANORAMA_PICTURE_H
+#define KELOMIRA_CAMERA_PANORAMA_PANORAMA_PICTURE_H
+
+#include <vector>
+
+#include "CameraSetup.h"
+#include "PtzTypes.h"
+#include "RgbImage.h"
+
+namespace kelomira::camera {
+
+// The camera's surroundings as its sweep would stitch them: sky, a mountain ridge on the horizon (tilt 0),
+// landmarks that tell the directions apart, fields with a road and a lake, a heading label every 30 degrees
+// of pan and a magenta marker at the centre of each preset's field of view. Drawn through the projection of
+// the point requests, stretched from the 4800 x 1200 frame to width x height, so a box the camera reports
+// frames on the picture what the camera sees. width and height must be positive.
+RgbImage RenderPanorama(int width, int height, const PtzLimits& limits, const std::vector<Preset>& presets);
+
+}  // namespace kelomira::camera
+
+#endif

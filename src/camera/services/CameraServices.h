@@ -1,0 +1,60 @@
+#ifndef KELOMIRA_CAMERA_SERVICES_CAMERA_SERVICES_H
+#define KELOMIRA_CAMERA_SERVICES_CAMERA_SERVICES_H
+
+#include <cstdint>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "CameraSetup.h"
+#include "ObjectIds.h"
+#include "PtzModel.h"
+#include "RpcRouter.h"
+
+namespace kelomira::camera {
+
+// The camera's "keloMiraControl", "configManager" and "ptz" services over one PTZ model. Handlers may run
+// on several server threads at once; one lock keeps the model consistent.
+class CameraServices {
+public:
+    explicit CameraServices(CameraSetup setup, ServiceObjectIds ids = ServiceObjectIds::Random());
+    CameraServices(const CameraServices&) = delete;
+    CameraServices& operator=(const CameraServices&) = delete;
+
+    // The handlers keep a pointer to this object: it must outlive the router's use of them.
+    void Register(RpcRouter& router);
+
+    const ServiceObjectIds& Ids() const { return ids_; }
+
+private:
+    using Method = RpcReply (CameraServices::*)(const RpcCall&);
+
+    // method answers only requests addressed to objectId.
+    void RegisterAddressed(RpcRouter& router, std::string method, uint32_t objectId, Method handler);
+    void RegisterFactory(RpcRouter& router, std::string service, uint32_t objectId);
+
+    // ptz
+    RpcReply GetStatus(const RpcCall& call);
+    RpcReply GetPresets(const RpcCall& call);
+    RpcReply MoveAbsolutely(const RpcCall& call);
+    RpcReply Start(const RpcCall& call);
+    // configManager
+    RpcReply GetConfig(const RpcCall& call);
+    nlohmann::json PresetTable() const;
+    nlohmann::json TourTable() const;
+    // keloMiraControl
+    RpcReply GetKeloMiraPoints(const RpcCall& call);
+    RpcReply GetPtzCoordinate(const RpcCall& call);
+
+    const ServiceObjectIds ids_;
+    mutable std::mutex mutex_;
+    PtzModel model_;
+};
+
+// The member name of params, or null when params is no object or lacks it.
+const nlohmann::json* FindParam(const RpcCall& call, std::string_view name);
+RpcReply InvalidParams(std::string message);
+
+}  // namespace kelomira::camera
+
+#endif
