@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace kelomira {
 
@@ -47,6 +48,8 @@ std::string FormatRequestText(const char* requestTemplate, ...);
 
 template <typename... Args>
 std::string FormatDeviceRequest(const DeviceRequest& request, Args... args) {
+    static_assert(((std::is_arithmetic_v<Args> || std::is_same_v<Args, const char*>)&&...),
+                  "request arguments are numbers and texts");
     return FormatRequestText(request.requestTemplate, static_cast<unsigned>(ObjectIdFor(request.service)),
                              args...);
 }

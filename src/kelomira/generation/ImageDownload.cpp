@@ -1,0 +1,228 @@
+#include "generation/ImageDownload.h"
+
+#include "platform/MessageBox.h"
+#include "view/ImageFileWrites.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kelomira {
+namespace {
+
+constexpr long kConnectTimeoutMs = 5000;
+constexpr int kConnectRetries = 1;
+// A camera that stops sending mid-body must not hang the view for ever.
+constexpr long kStallSeconds = 30;
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A file beside the target that becomes the target only when committed; otherwise it is removed.
+class PendingFile {
+public:
+    explicit PendingFile(const std::string& target) : target_(target) {
+        std::string pattern = target + ".part-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = mkstemp(name.data());
+        if (fd < 0)
+            return;
+        fchmod(fd, 0644);
+        file_ = fdopen(fd, "wb");
+        if (file_ == nullptr) {
+            close(fd);
+            unlink(name.data());
+            return;
+        }
+        path_ = name.data();
+    }
+    ~PendingFile() {
+        if (file_ != nullptr)
+            std::fclose(file_);
+        if (!path_.empty())
+            unlink(path_.c_str());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    long long Size() const { return size_; }
+
+    bool Write(const char* data, size_t length) {
+        if (size_ + static_cast<long long>(length) > kMaxDownloadBytes)
+            return false;
+        if (std::fwrite(data, 1, length, file_) != length)
+            return false;
+        size_ += static_cast<long long>(length);
+        return true;
+    }
+    // Starts over, for a retried request.
+    bool Rewind() {
+        size_ = 0;
+        return std::fflush(file_) == 0 && ftruncate(fileno(file_), 0) == 0 &&
+               std::fseek(file_, 0, SEEK_SET) == 0;
+    }
+    bool Commit() {
+        const bool written = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!written || !closed || std::rename(path_.c_str(), target_.c_str()) != 0)
+            return false;
+        path_.clear();
+        NoteImageFileWritten();
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string path_;
+    FILE* file_ = nullptr;
+    long long size_ = 0;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
+    auto* file = static_cast<PendingFile*>(userData);
+    const size_t length = size * count;
+    return file->Write(data, length) ? length : 0;  // a short count makes libcurl abort the transfer
+}
+
+std::string UrlHost(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+bool ParsePort(const std::string& text, int& port) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::atoi(text.c_str());
+    return port > 0 && port <= 65535;
+}
+
+bool SplitBracketed(const std::string& url, DownloadTarget& target) {
+    const size_t open = url.find('[');
+    const size_t close = url.find(']');
+    if (close < open)
+        return false;
+    target.host = url.substr(open + 1, close - open - 1);
+    const size_t colon = url.find(':', close);
+    const size_t slash = url.find('/', close);
+    if (slash == std::string::npos || target.host.empty())
+        return false;
+    target.port = 80;
+    if (colon != std::string::npos && colon < slash &&
+        !ParsePort(url.substr(colon + 1, slash - colon - 1), target.port))
+        return false;
+    target.path = url.substr(slash);
+    return true;
+}
+
+bool SplitWithCurl(const std::string& url, DownloadTarget& target) {
+    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    auto part = [&](CURLUPart which, unsigned flags, std::string& out) {
+        char* text = nullptr;
+        if (curl_url_get(parsed.get(), which, &text, flags) != CURLUE_OK)
+            return false;
+        std::unique_ptr<char, CurlTextDeleter> owned(text);
+        out = text;
+        return true;
+    };
+    std::string scheme, port, query;
+    if (!part(CURLUPART_SCHEME, 0, scheme) || scheme != "http" || !part(CURLUPART_HOST, 0, target.host) ||
+        !part(CURLUPART_PORT, CURLU_DEFAULT_PORT, port) || !ParsePort(port, target.port) ||
+        !part(CURLUPART_PATH, 0, target.path))
+        return false;
+    if (part(CURLUPART_QUERY, 0, query))
+        target.path += "?" + query;
+    return true;
+}
+
+}  // namespace
+
+bool SplitDownloadUrl(const std::string& url, DownloadTarget& target) {
+    InitCurlOnce();
+    if (url.find('[') != std::string::npos && url.find(']') != std::string::npos)
+        return SplitBracketed(url, target);
+    return SplitWithCurl(url, target);
+}
+
+int MakeDirectories(const std::string& path) {
+    if (path.empty())
+        return 0;
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST && prefix.size() > 3)
+            return errno;
+    }
+    if (path.back() != '/' && mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
+bool DownloadFile(const std::string& url, const std::string& filePath) {
+    DownloadTarget target;
+    if (!SplitDownloadUrl(url, target)) {
+        ShowMessageBox("AfxParseURL failed", "Tip");
+        return false;
+    }
+    PendingFile file(filePath);
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!file.IsOpen() || !curl)
+        return false;
+    const std::string requestUrl =
+        "http://" + UrlHost(target.host) + ":" + std::to_string(target.port) + target.path;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, requestUrl.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxDownloadBytes));
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
+
+    CURLcode result = CURLE_OK;
+    for (int attempt = 0; attempt <= kConnectRetries; ++attempt) {
+        if (attempt > 0 && !file.Rewind())
+            return false;
+        result = curl_easy_perform(curl.get());
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(curl.get(), CURLINFO_CONNECT_TIME_T, &connectTime);
+        const bool connectFailed =
+            result == CURLE_COULDNT_CONNECT || (result == CURLE_OPERATION_TIMEDOUT && connectTime == 0);
+        if (!connectFailed)
+            break;
+    }
+    if (result != CURLE_OK)
+        return false;
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t contentLength = -1;
+    curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+    if (status != 200 || contentLength < 0 || contentLength != file.Size())
+        return false;
+    return file.Commit();
+}
+
+}  // namespace kelomira

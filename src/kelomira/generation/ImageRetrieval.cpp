@@ -1,0 +1,68 @@
+#include "KeloMira.h"
+#include "device/DeviceRequest.h"
+#include "generation/GenerateController.h"
+#include "generation/ImageDownload.h"
+#include "platform/DebugOutput.h"
+#include "view/ImageFileOwner.h"
+
+#include <QObject>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace kelomira {
+namespace {
+
+constexpr int kUrlCapacity = 5120;
+
+// Parsed here rather than by the request pattern: the reply is logged before it is parsed.
+const DeviceRequest kImageInfoRequest{
+    R"({"object":%u, "method":"keloMiraControl.getImageInfo","params":null})", DeviceService::KeloMiraControl,
+    kUrlCapacity};
+
+}  // namespace
+
+std::string CGenerateController::GetImageUrl() {
+    std::unique_ptr<char[]> url(new (std::nothrow) char[kUrlCapacity]());
+    if (!url)
+        return {};
+    std::string reply;
+    const DeviceRequestResult result = SendDeviceRequestText(
+        loginHandle_, kImageInfoRequest, FormatDeviceRequest(kImageInfoRequest), nullptr, 0, &reply);
+    DebugOutputF("keloMiraControl.getImageInfo: %s\n", reply.c_str());
+    if (result.sent) {
+        int used = 0;
+        if (QRX_CLIENT_ParseData("getImgUrl", reply.c_str(), url.get(), kUrlCapacity, &used) == 0)
+            DebugOutput("QRX_CLIENT_ParseData PTZ_GET_CMD_IMGURL failed!\n");
+    }
+    url[kUrlCapacity - 1] = '\0';
+    return url.get();
+}
+
+void CGenerateController::RetrieveImage(const std::string& hostAndPort, const std::string& imagePath) {
+    const std::string urlPath = GetImageUrl();
+    // The path must start at the server's root: anything else could make the URL name another host.
+    const std::string url = "http://" + hostAndPort + urlPath;
+    if (url.find(".jpg") == std::string::npos || urlPath.empty() || urlPath.front() != '/') {
+        DebugOutput("KMSetResource find .jpg failed!\n");
+        return;
+    }
+    const size_t slash = imagePath.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : imagePath.substr(0, slash);
+    if (MakeDirectories(directory) != 0) {
+        DebugOutput("Make Directory failed!\n");
+        return;
+    }
+    auto* view = dynamic_cast<CImageFileOwner*>(viewWindow_);
+    if (DownloadFile(url, imagePath)) {
+        if (view != nullptr) {
+            view->SaveScaledCopy();
+            view->SetImageReadyAll(true);
+        }
+    } else if (view != nullptr) {
+        view->SetImageReadyAll(false);
+    }
+}
+
+}  // namespace kelomira

@@ -1,0 +1,270 @@
+#include "DeviceFixture.h"
+#include "MessageReceiver.h"
+#include "generation/GenerateController.h"
+#include "toolkit/CPainter.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+#include <memory>
+
+using namespace kelomira;
+
+namespace {
+
+// A scenario whose camera answers the given methods with fixed replies.
+std::string CannedReplies(
+    const std::string& movementReply, const std::string& statusReply,
+    const std::string& progressReply = R"({"result": true, "params": {"progress": 0}})") {
+    return R"({"faults": {)"
+           R"("configManager.getConfig": {"reply": )" +
+           movementReply + R"(}, "ptz.getStatus": {"reply": )" + statusReply +
+           R"(}, "keloMiraControl.startGenerateKeloMira": {"reply": {"result": true}})"
+           R"(, "keloMiraControl.stopGenerateKeloMira": {"reply": {"result": true}})"
+           R"(, "keloMiraControl.getKeloMiraProgress": {"reply": )" +
+           progressReply + "}}}";
+}
+
+std::string Movement(const char* action, int number) {
+    return std::string(R"({"result": true, "params": {"table": {"Action": ")") + action + R"(", "Number": )" +
+           std::to_string(number) + "}}}";
+}
+
+std::string Status(const char* state) {
+    return std::string(R"({"result": true, "params": {"status": {"MoveStatus": ")") + state +
+           R"(", "Position": [10.0, 5.0, 1.0]}}})";
+}
+
+std::string ProgressReply(int progress) {
+    return R"({"result": true, "params": {"progress": )" + std::to_string(progress) + "}}";
+}
+
+class GenerateControllerTest : public DeviceFixture {
+protected:
+    std::unique_ptr<CGenerateController> MakeController() {
+        auto controller = std::make_unique<CGenerateController>(&receiver_);
+        controller->SetLoginHandle(loginHandle_);
+        CGenerateController::OnCanvasResize(0, 400, 100, controller.get());
+        return controller;
+    }
+
+    // The canvas a layer draws on: 400 x 100, filled white.
+    QImage Render(CGenerateController& controller) {
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter surface(&image);
+        CPainter painter;
+        painter.AttachDC(&surface);
+        CGenerateController::DrawOverlay(&painter, &controller);
+        return image;
+    }
+
+    MessageReceiver receiver_;
+};
+
+TEST_F(GenerateControllerTest, ActionDisplayKeys) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"None", "None"},
+        {"Scan", "w_Auto-Scan"},
+        {"Pattern", "w_Pattern"},
+        {"Tour", "w_Auto-Tour"},
+        {"AutoPan", "w_Auto-Pan"},
+        {"Preset", "w_Preset"},
+        {"HeatMap", "w_HeatMap"},
+        {"", ""},
+        {"none", ""},
+        {"Scan ", ""},
+    };
+    for (const auto& [action, key] : rows)
+        EXPECT_STREQ(CGenerateController::ActionDisplayKey(action), key) << action;
+}
+
+TEST_F(GenerateControllerTest, PreCheckStartsOnlyWhenTheCameraIsFree) {
+    struct Row {
+        const char* name;
+        std::string movement;
+        std::string status;
+        bool starts;
+        const char* action;  // display key held afterwards
+        int number;          // movement number afterwards
+    };
+    const Row rows[] = {
+        {"no movement function", Movement("None", 0), Status("Moving"), true, "None", 0},
+        {"a preset, standing", Movement("Preset", 4), Status("Idle"), true, "w_Preset", 4},
+        {"a preset, still moving", Movement("Preset", 4), Status("Moving"), false, "w_Preset", 5},
+        {"a scan", Movement("Scan", 2), Status("Idle"), false, "w_Auto-Scan", 3},
+        {"an unknown function", Movement("Sweep", 0), Status("Idle"), false, "", 1},
+        {"no configuration", R"({"result": false, "error": {"code": 1, "message": "no"}})", Status("Idle"),
+         false, "", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RestartCamera(CannedReplies(row.movement, row.status));
+        auto controller = MakeController();
+        controller->SetGenerating(true);
+        EXPECT_TRUE(controller->IsGenerating());
+        EXPECT_EQ(Camera().CountRequests("keloMiraControl.startGenerateKeloMira"), row.starts ? 1u : 0u);
+        EXPECT_EQ(controller->IsOk(), row.starts);
+        EXPECT_EQ(controller->IsPolling(), row.starts);
+        EXPECT_STREQ(controller->MovementConfig().action, row.action);
+        EXPECT_EQ(controller->MovementConfig().number, row.number);
+        controller->SetGenerating(false);
+        EXPECT_FALSE(controller->IsPolling());
+    }
+}
+
+TEST_F(GenerateControllerTest, AFailedStartArmsNoPoll) {
+    RestartCamera(R"({"faults": {"configManager.getConfig": {"reply": )" + Movement("None", 0) +
+                  R"(}, "keloMiraControl.startGenerateKeloMira": {"error": true}}})");
+    auto controller = MakeController();
+    controller->SetGenerating(true);
+    EXPECT_TRUE(controller->IsGenerating());
+    EXPECT_TRUE(controller->IsOk());
+    EXPECT_FALSE(controller->IsPolling());
+    EXPECT_EQ(controller->Progress(), 0);
+}
+
+TEST_F(GenerateControllerTest, PollPostsOnEveryTickThatEndsOrFails) {
+    struct Row {
+        const char* name;
+        std::string progressReply;
+        bool ok;
+        uintptr_t wParam;
+        int posts;
+    };
+    const Row rows[] = {
+        {"progress request fails", R"({"result": false, "error": {"code": 1, "message": "busy"}})", false, 0,
+         2},
+        {"generation done", ProgressReply(100), true, 1, 2},
+        {"beyond 100 counts as done", ProgressReply(130), true, 1, 2},
+        {"still running", ProgressReply(99), true, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RestartCamera(CannedReplies(Movement("None", 0), Status("Idle"), row.progressReply));
+        auto controller = MakeController();
+        controller->SetGenerating(true);
+        receiver_.messages.clear();
+        CGenerateController::OnPollTimer(controller.get());
+        CGenerateController::OnPollTimer(controller.get());
+        CGenerateController::OnPollTimer(nullptr);  // a tick without a controller does nothing
+        receiver_.Deliver();
+        EXPECT_EQ(controller->IsOk(), row.ok);
+        ASSERT_EQ(receiver_.messages.size(), static_cast<size_t>(row.posts));
+        for (const auto& message : receiver_.messages) {
+            EXPECT_EQ(message.message, UM_GENERATE_END);
+            EXPECT_EQ(message.wParam, row.wParam);
+            EXPECT_EQ(message.lParam, 0);
+        }
+        controller->SetGenerating(false);
+    }
+}
+
+TEST_F(GenerateControllerTest, TheTimerPollsOnItsOwnThreadUntilStopped) {
+    RestartCamera(CannedReplies(Movement("None", 0), Status("Idle"), ProgressReply(100)));
+    auto controller = MakeController();
+    controller->SetGenerating(true);
+    ASSERT_TRUE(receiver_.WaitForMessages(1, 5000));
+    EXPECT_EQ(receiver_.messages[0].wParam, 1u);
+    controller->SetGenerating(false);
+    EXPECT_FALSE(controller->IsPolling());
+    EXPECT_EQ(Camera().CountRequests("keloMiraControl.stopGenerateKeloMira"), 1u);
+}
+
+TEST_F(GenerateControllerTest, StopWithoutStartStillSendsTheStopRequest) {
+    InitRegistry();
+    auto controller = MakeController();
+    controller->SetGenerating(false);
+    EXPECT_EQ(Camera().CountRequests("keloMiraControl.stopGenerateKeloMira"), 1u);
+    EXPECT_FALSE(controller->IsGenerating());
+}
+
+TEST_F(GenerateControllerTest, AFailedStopWritesItsDebugLine) {
+    RestartCamera(R"({"faults": {"keloMiraControl.stopGenerateKeloMira": {"error": true}}})");
+    auto controller = MakeController();
+    debug_.Clear();
+    controller->SetGenerating(false);
+    EXPECT_EQ(debug_.Texts(), std::vector<std::string>{"KMStopGenerateKeloMira failed!\n"});
+}
+
+TEST_F(GenerateControllerTest, DeletingTheControllerWaitsForARunningPoll) {
+    RestartCamera(R"({"faults": {"configManager.getConfig": {"reply": )" + Movement("None", 0) +
+                  R"(}, "keloMiraControl.startGenerateKeloMira": {"reply": {"result": true}})"
+                  R"(, "keloMiraControl.getKeloMiraProgress": {"delayMs": 400, "reply": )" +
+                  ProgressReply(100) + "}}}");
+    auto controller = MakeController();
+    controller->SetGenerating(true);
+    // Wait until the first poll is in flight at the camera, then delete the controller under it.
+    for (int i = 0; i < 300 && Camera().CountRequests("keloMiraControl.getKeloMiraProgress") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Camera().CountRequests("keloMiraControl.getKeloMiraProgress"), 1u);
+    controller.reset();
+    receiver_.Deliver();
+    ASSERT_EQ(receiver_.messages.size(), 1u) << "the running poll finishes and posts";
+    EXPECT_EQ(receiver_.messages[0].wParam, 1u);
+}
+
+// Pixel colours of the overlay.
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kPieGrey = 0xFFC9C9C9;
+
+TEST_F(GenerateControllerTest, ProgressPieGrowsClockwiseFromTheTop) {
+    struct Row {
+        int progress;
+        bool upperRight;  // (216, 33): inside the first quarter
+        bool rightBelow;  // (226, 54): just past a quarter
+        bool lowerLeft;   // (190, 75): just past the bottom
+    };
+    const Row rows[] = {
+        {0, false, false, false}, {25, true, false, false}, {30, true, true, false},
+        {60, true, true, true},   {100, true, true, true},  {-30, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.progress);
+        RestartCamera(CannedReplies(Movement("None", 0), Status("Idle"), ProgressReply(row.progress)));
+        auto controller = MakeController();
+        controller->SetGenerating(true);
+        CGenerateController::OnPollTimer(controller.get());
+        const QImage image = Render(*controller);
+        EXPECT_EQ(image.pixel(216, 33) == kPieGrey, row.upperRight);
+        EXPECT_EQ(image.pixel(226, 54) == kPieGrey, row.rightBelow);
+        EXPECT_EQ(image.pixel(190, 75) == kPieGrey, row.lowerLeft);
+        EXPECT_EQ(image.pixel(200, 17), kPieGrey) << "the circle is always outlined";
+        EXPECT_EQ(image.pixel(166, 50), kWhite) << "nothing outside the square (167, 17, 233, 83)";
+        EXPECT_EQ(image.pixel(10, 10), kWhite);
+        controller->SetGenerating(false);
+    }
+}
+
+TEST_F(GenerateControllerTest, RefusalTextIsDrawnInItsBox) {
+    RestartCamera(CannedReplies(Movement("Scan", 2), Status("Idle")));
+    auto controller = MakeController();
+    controller->SetGenerating(true);
+    ASSERT_FALSE(controller->IsOk());
+    const QImage image = Render(*controller);
+    // The text is yellow (246, 246, 54); the box is (180, 41, 220, 59) and the text starts at its top.
+    int yellowInRows = 0;
+    int yellowAbove = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const bool yellow = qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 150;
+            if (yellow && y >= 41 && y < 59)
+                ++yellowInRows;
+            else if (yellow && y < 41)
+                ++yellowAbove;
+        }
+    }
+    EXPECT_GT(yellowInRows, 20);
+    EXPECT_EQ(yellowAbove, 0);
+
+    controller->SetGenerating(false);
+    const QImage idle = Render(*controller);
+    QImage blank(400, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(idle, blank) << "nothing is drawn while not generating";
+}
+
+}  // namespace

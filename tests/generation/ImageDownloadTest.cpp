@@ -1,0 +1,81 @@
+#include "generation/ImageDownload.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
+using namespace kelomira;
+
+namespace {
+
+TEST(SplitDownloadUrl, BracketedAndPlainAddresses) {
+    struct Row {
+        const char* url;
+        bool ok;
+        const char* host;
+        int port;
+        const char* path;
+    };
+    const Row rows[] = {
+        {"http://[fe80::2]:8080/pano/a.jpg", true, "fe80::2", 8080, "/pano/a.jpg"},
+        {"http://[fe80::2]/pano/a.jpg", true, "fe80::2", 80, "/pano/a.jpg"},
+        {"http://[::1]:81/a.jpg", true, "::1", 81, "/a.jpg"},
+        {"http://10.0.0.5:80/mnt/pano.jpg", true, "10.0.0.5", 80, "/mnt/pano.jpg"},
+        {"http://camera.local/mnt/pano.jpg", true, "camera.local", 80, "/mnt/pano.jpg"},
+        {"http://127.0.0.1:5000/kelomira/p.jpg?v=2", true, "127.0.0.1", 5000, "/kelomira/p.jpg?v=2"},
+        {"http://[fe80::2]:x/a.jpg", false, "", 0, ""},
+        {"http://[fe80::2]:99999/a.jpg", false, "", 0, ""},
+        {"http://[]/a.jpg", false, "", 0, ""},
+        {"http://[fe80::2]", false, "", 0, ""},
+        {"http://10.0.0.5:80:81/a.jpg", false, "", 0, ""},
+        {"ftp://10.0.0.5/a.jpg", false, "", 0, ""},
+        {"not a url", false, "", 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        DownloadTarget target;
+        ASSERT_EQ(SplitDownloadUrl(row.url, target), row.ok);
+        if (!row.ok)
+            continue;
+        EXPECT_EQ(target.host, row.host);
+        EXPECT_EQ(target.port, row.port);
+        EXPECT_EQ(target.path, row.path);
+    }
+}
+
+class MakeDirectoriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() / ("kelomira-dirs-" + std::to_string(getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+    void TearDown() override {
+        chmod(root_.c_str(), 0755);
+        std::filesystem::remove_all(root_);
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(MakeDirectoriesTest, CreatesEveryLevelAndAcceptsExistingOnes) {
+    EXPECT_EQ(MakeDirectories(""), 0);
+    EXPECT_EQ(MakeDirectories((root_ / "new/deeper").string()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "new/deeper"));
+    EXPECT_EQ(MakeDirectories((root_ / "new/deeper").string()), 0) << "existing directories are fine";
+    EXPECT_EQ(MakeDirectories((root_ / "trailing/").string()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "trailing"));
+}
+
+TEST_F(MakeDirectoriesTest, ReportsTheErrorNumber) {
+    std::ofstream(root_ / "file") << "x";
+    EXPECT_EQ(MakeDirectories((root_ / "file/sub").string()), ENOTDIR);
+    if (geteuid() != 0) {  // root may write anywhere
+        chmod(root_.c_str(), 0555);
+        EXPECT_EQ(MakeDirectories((root_ / "locked/sub").string()), EACCES);
+    }
+}
+
+}  // namespace
