@@ -1,0 +1,186 @@
+#include "view/ImageCanvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimerEvent>
+
+#include <cmath>
+
+namespace kelomira {
+namespace {
+
+// The order in which layers paint: the generation controller's layer 3 lies under the panels.
+constexpr int kPaintOrder[] = {3, 0, 1, 2};
+
+// A resize always reports a plain restore.
+constexpr unsigned kSizeRestored = 0;
+
+// The key-state flags a layer is given with a mouse event, in the values of the original platform.
+constexpr unsigned kKeyLeftButton = 0x0001;
+constexpr unsigned kKeyRightButton = 0x0002;
+constexpr unsigned kKeyShift = 0x0004;
+constexpr unsigned kKeyControl = 0x0008;
+constexpr unsigned kKeyMiddleButton = 0x0010;
+
+unsigned KeyFlags(const QMouseEvent& event) {
+    unsigned flags = 0;
+    if (event.buttons() & Qt::LeftButton)
+        flags |= kKeyLeftButton;
+    if (event.buttons() & Qt::RightButton)
+        flags |= kKeyRightButton;
+    if (event.buttons() & Qt::MiddleButton)
+        flags |= kKeyMiddleButton;
+    if (event.modifiers() & Qt::ShiftModifier)
+        flags |= kKeyShift;
+    if (event.modifiers() & Qt::ControlModifier)
+        flags |= kKeyControl;
+    return flags;
+}
+
+}  // namespace
+
+CImageCanvas::CImageCanvas(QWidget* parent) : QWidget(parent) {}
+
+CImageCanvas::~CImageCanvas() = default;
+
+void CImageCanvas::StartRepaintTimer() {
+    if (repaintTimerId_ == 0)
+        repaintTimerId_ = startTimer(kRepaintPeriodMs);
+}
+
+void CImageCanvas::SetCallback(CanvasDrawProc function, void* context, int kind) {
+    StartRepaintTimer();
+    if (kind < CbDraw0 || kind > CbDraw3)
+        return;
+    layers_[static_cast<size_t>(kind - CbDraw0)].draw = function;
+    layers_[static_cast<size_t>(kind - CbDraw0)].context = context;
+}
+
+void CImageCanvas::SetCallback(CanvasMouseProc function, void* context, int kind) {
+    StartRepaintTimer();
+    switch (kind) {
+        case CbMouse0:
+            layers_[0].mouse = function;
+            layers_[0].context = context;
+            break;
+        // Stored for completeness only: the other layers never get mouse events, so their contexts stay.
+        case CbMouse1:
+            layers_[1].mouse = function;
+            break;
+        case CbMouse2:
+            layers_[2].mouse = function;
+            break;
+        default:
+            break;
+    }
+}
+
+void CImageCanvas::SetCallback(CanvasResizeProc function, void* context, int kind) {
+    StartRepaintTimer();
+    int layer = -1;
+    switch (kind) {
+        case CbResize0:
+            layer = 0;
+            break;
+        case CbResize1:
+            layer = 1;
+            break;
+        case CbResize2:
+            layer = 2;
+            break;
+        case CbResize3:
+            layer = 3;
+            break;
+        default:
+            return;
+    }
+    layers_[static_cast<size_t>(layer)].resize = function;
+    layers_[static_cast<size_t>(layer)].context = context;
+}
+
+void CImageCanvas::Repaint() {
+    if (picture_.size() != size())
+        picture_ = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+    if (!picture_.isNull()) {
+        QPainter surface(&picture_);
+        painter_.AttachDC(&surface);
+        PaintBackground(surface);
+        PaintOverlays();
+        painter_.AttachDC(nullptr);
+    }
+    update();
+}
+
+void CImageCanvas::PaintBackground(QPainter& surface) {
+    const QImage* panorama = imageReady_ ? background_.Picture(imagePath_, picture_.size()) : nullptr;
+    if (panorama != nullptr) {
+        surface.drawImage(0, 0, *panorama);
+        return;
+    }
+    painter_.FillArea(QrxRect{0, 0, picture_.width(), picture_.height()}, kBackground, true);
+}
+
+void CImageCanvas::PaintOverlays() {
+    for (const int index : kPaintOrder) {
+        const Layer& layer = layers_[static_cast<size_t>(index)];
+        if (layer.draw != nullptr)
+            layer.draw(&painter_, layer.context);
+    }
+}
+
+// Until the first repaint the parent's background shows through.
+void CImageCanvas::paintEvent(QPaintEvent*) {
+    if (picture_.isNull())
+        return;
+    QPainter screen(this);
+    screen.drawImage(0, 0, picture_);
+}
+
+void CImageCanvas::timerEvent(QTimerEvent*) {
+    Repaint();
+}
+
+void CImageCanvas::NotifyMouse(CanvasMouseEvent event, const QMouseEvent& mouse) {
+    const Layer& layer = layers_[0];
+    if (layer.mouse == nullptr)
+        return;
+    const QPointF position = mouse.position();
+    layer.mouse(event, KeyFlags(mouse), static_cast<int>(std::floor(position.x())),
+                static_cast<int>(std::floor(position.y())), layer.context);
+}
+
+// Qt keeps the pointer with this widget while the button is held, so drags may report positions outside
+// the canvas, negative ones included.
+void CImageCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    NotifyMouse(MousePress, *event);
+}
+
+void CImageCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
+    NotifyMouse(MouseRelease, *event);
+}
+
+void CImageCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_)
+        NotifyMouse(MouseDrag, *event);
+    QWidget::mouseMoveEvent(event);
+}
+
+void CImageCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (const Layer& layer : layers_)
+        if (layer.resize != nullptr)
+            layer.resize(kSizeRestored, width(), height(), layer.context);
+}
+
+}  // namespace kelomira

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "toolkit/CPainter.h"
+#include "view/CanvasCallbacks.h"
+#include "view/ScaledImageCache.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+namespace kelomira {
+
+// The panorama area of the view: the image file stretched over the whole canvas (or a flat grey without
+// one) with up to four overlay layers on top. It repaints itself every 100 ms into an off-screen picture
+// and puts that on the screen in one step, so overlays never flicker. Left-button presses, drags and
+// releases go to layer 0 alone; every layer hears about size changes.
+class CImageCanvas : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CImageCanvas(QWidget* parent = nullptr);
+    ~CImageCanvas() override;
+
+    // Stores a callback under a CanvasCallbackKind; the first call of any kind starts the repaint timer.
+    // A kind that is unknown, or that does not take this kind of function, stores nothing.
+    void SetCallback(CanvasDrawProc function, void* context, int kind);
+    void SetCallback(CanvasMouseProc function, void* context, int kind);
+    void SetCallback(CanvasResizeProc function, void* context, int kind);
+
+    // The next repaint shows the new file.
+    void SetImagePath(const std::string& path) { imagePath_ = path; }
+    const std::string& ImagePath() const { return imagePath_; }
+    // Without it only the flat background is shown, whatever is on disk.
+    void SetImageReady(bool ready) { imageReady_ = ready; }
+    bool IsImageReady() const { return imageReady_; }
+
+    bool IsRepaintTimerRunning() const { return repaintTimerId_ != 0; }
+    // One repaint, as the timer runs it: the picture is rebuilt and shown.
+    void Repaint();
+    // The picture the last repaint built; null before the first one.
+    const QImage& Picture() const { return picture_; }
+
+    static constexpr int kRepaintPeriodMs = 100;
+    static constexpr ColorRef kBackground = Rgb(125, 134, 128);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Layer {
+        CanvasDrawProc draw = nullptr;
+        void* context = nullptr;
+        CanvasMouseProc mouse = nullptr;
+        CanvasResizeProc resize = nullptr;
+    };
+
+    void StartRepaintTimer();
+    void PaintBackground(QPainter& surface);
+    void PaintOverlays();
+    void NotifyMouse(CanvasMouseEvent event, const QMouseEvent& mouse);
+
+    std::array<Layer, 4> layers_{};
+    bool dragging_ = false;
+    int repaintTimerId_ = 0;
+    std::string imagePath_;
+    CPainter painter_;
+    bool imageReady_ = false;
+    QImage picture_;
+    CScaledImageCache background_;
+};
+
+}  // namespace kelomira

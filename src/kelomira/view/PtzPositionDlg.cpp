@@ -1,0 +1,198 @@
+#include "view/PtzPositionDlg.h"
+
+#include "device/DeviceRequest.h"
+#include "generation/CoordinateMapping.h"
+#include "toolkit/CPainter.h"
+#include "view/TextSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace kelomira {
+namespace {
+
+const DeviceRequest kStatusRequest{R"({"object":%u, "method":"ptz.getStatus","params":null})",
+                                   DeviceService::Ptz, 20480, "GetStatus"};
+const DeviceRequest kMoveRequest{
+    R"({"object":%u, "method": "ptz.moveAbsolutely","params" : {"position":[%f,%f,%f], "speed":null}})",
+    DeviceService::Ptz, 1024};
+
+constexpr ColorRef kViewBoxOutline = Rgb(154, 205, 53);
+constexpr ColorRef kViewBoxFill = Rgb(169, 255, 0);
+constexpr ColorRef kFailureColour = Rgb(246, 246, 54);
+
+// A drag counts as a box only when it is wider than this and higher than the next.
+constexpr int kMinBoxWidth = 3;
+constexpr int kMinBoxHeight = 2;
+
+bool IsEmpty(const Rect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+std::unique_ptr<PointList> OnePointList() {
+    auto list = std::make_unique<PointList>();
+    list->count = 1;
+    return list;
+}
+
+}  // namespace
+
+CPtzPositionDlg::CPtzPositionDlg(QWidget* parent)
+    : CSkinDialog(parent), status_(std::make_unique<PtzStatus>()) {}
+
+CPtzPositionDlg::~CPtzPositionDlg() = default;
+
+void CPtzPositionDlg::SetActive(bool active) {
+    active_ = active;
+    if (active)
+        RefreshPosition();
+}
+
+void CPtzPositionDlg::RefreshPosition() {
+    *status_ = PtzStatus{};
+    // A reply the codec cannot read still leaves the sound fields; the position is asked for regardless.
+    const DeviceRequestResult status =
+        SendDeviceRequest(GetLoginHandle(), kStatusRequest, status_.get(), sizeof(PtzStatus));
+    if (!status.sent)
+        return;
+    std::unique_ptr<PointList> list = OnePointList();
+    std::copy(std::begin(status_->position), std::end(status_->position), list->entries[0].position);
+    GetKeloMiraPoints(*list, GetLoginHandle(), canvasRect_);
+    status_->viewBox = list->entries[0].box;
+}
+
+void CPtzPositionDlg::MoveToSelection() {
+    std::unique_ptr<PointList> list = OnePointList();
+    list->entries[0].box = status_->viewBox;
+    // A position the camera did not answer stays NaN: without one the camera is left where it is rather
+    // than sent to (0, 0, 0).
+    std::fill(std::begin(list->entries[0].position), std::end(list->entries[0].position),
+              std::numeric_limits<double>::quiet_NaN());
+    GetPtzCoordinate(*list, GetLoginHandle(), canvasRect_);
+    const double* position = list->entries[0].position;
+    if (!std::all_of(position, position + 3, [](double value) { return std::isfinite(value); }))
+        return;
+    std::copy(position, position + 3, status_->position);
+    SendDeviceRequest(GetLoginHandle(), kMoveRequest, nullptr, 0, status_->position[0], status_->position[1],
+                      status_->position[2]);
+}
+
+void CPtzPositionDlg::DrawOverlay(CPainter& painter) {
+    if (!active_)
+        return;
+    std::lock_guard lock(lock_);
+    if (!HasPanorama()) {
+        DrawFailureText(painter);
+        return;
+    }
+    const Rect& box = status_->viewBox;
+    painter.DrawFrame(box.left, box.top, box.right, box.bottom, 1, kViewBoxOutline);
+    painter.FillArea(box, kViewBoxFill, false);
+}
+
+void CPtzPositionDlg::DrawFailureText(CPainter& painter) {
+    const int cx = (canvasRect_.left + canvasRect_.right) / 2;
+    const int cy = (canvasRect_.top + canvasRect_.bottom) / 2;
+    const int height = canvasRect_.bottom - canvasRect_.top;
+    CaptionItem caption;
+    caption.left = cx - height / 5;
+    caption.top = cy - height / 11;
+    caption.right = cx + height / 5;
+    caption.bottom = cy + height / 11;
+    caption.colour = kFailureColour;
+    caption.text = LookupTextThrough(parentWidget(), kFailureKey);
+    painter.DrawCaption(caption);
+}
+
+void CPtzPositionDlg::OnCanvasMouse(CanvasMouseEvent event, int x, int y) {
+    if (!HasPanorama() || !active_)
+        return;
+    Rect& box = status_->viewBox;
+    switch (event) {
+        case MousePress:
+            pressX_ = x;
+            pressY_ = y;
+            savedRect_ = box;
+            return;
+        case MouseDrag:
+            dragX_ = std::clamp(x, canvasRect_.left, std::max(canvasRect_.left, canvasRect_.right));
+            dragY_ = std::clamp(y, canvasRect_.top, std::max(canvasRect_.top, canvasRect_.bottom));
+            selecting_ = true;
+            // Corners as they are: a box dragged up or to the left is reversed.
+            box = Rect{pressX_, pressY_, dragX_, dragY_};
+            return;
+        case MouseRelease:
+            break;
+    }
+    dragX_ = x;
+    dragY_ = y;
+    if (selecting_ && std::abs(box.right - box.left) > kMinBoxWidth &&
+        std::abs(box.bottom - box.top) > kMinBoxHeight) {
+        selecting_ = false;
+        MoveToSelection();
+        return;
+    }
+    // Too small for a box: a click with the box as it was at the press.
+    if (selecting_)
+        box = savedRect_;
+    box = CentredOn(x, y);
+    selecting_ = false;
+    MoveToSelection();
+}
+
+// The view box re-centred on (x, y), pushed back inside the canvas; a box larger than the canvas keeps its
+// left and top edges on the canvas.
+Rect CPtzPositionDlg::CentredOn(int x, int y) const {
+    const Rect& box = status_->viewBox;
+    const Rect& canvas = canvasRect_;
+    const int halfWidth = (box.right - box.left) / 2;
+    const int halfHeight = (box.bottom - box.top) / 2;
+    Rect r{x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+    if (r.right > canvas.right) {
+        r.right = canvas.right;
+        r.left = canvas.right - 2 * halfWidth;
+    }
+    if (r.left < canvas.left) {
+        const int shift = canvas.left - r.left;
+        r.left += shift;
+        r.right += shift;
+    }
+    if (r.bottom > canvas.bottom) {
+        const int shift = r.bottom - canvas.bottom;
+        r.top -= shift;
+        r.bottom -= shift;
+    }
+    if (r.top < canvas.top) {
+        const int shift = canvas.top - r.top;
+        r.top += shift;
+        r.bottom += shift;
+    }
+    return r;
+}
+
+void CPtzPositionDlg::OnCanvasResize(int width, int height) {
+    const Rect resized{0, 0, width, height};
+    if (IsEmpty(canvasRect_))
+        canvasRect_ = resized;
+    status_->viewBox = RescaleRect(resized, status_->viewBox, canvasRect_);
+    canvasRect_ = resized;
+}
+
+void CPtzPositionDlg::CanvasDraw(CPainter* painter, void* context) {
+    if (context != nullptr && painter != nullptr)
+        static_cast<CPtzPositionDlg*>(context)->DrawOverlay(*painter);
+}
+
+void CPtzPositionDlg::CanvasMouse(CanvasMouseEvent event, unsigned, int x, int y, void* context) {
+    if (context != nullptr)
+        static_cast<CPtzPositionDlg*>(context)->OnCanvasMouse(event, x, y);
+}
+
+void CPtzPositionDlg::CanvasResize(unsigned, int width, int height, void* context) {
+    if (context != nullptr)
+        static_cast<CPtzPositionDlg*>(context)->OnCanvasResize(width, height);
+}
+
+}  // namespace kelomira

@@ -1,0 +1,138 @@
+#include "view/ImageCanvas.h"
+#include "view/KeloMiraDlg.h"
+#include "view/PtzPositionDlg.h"
+
+#include "PixelTools.h"
+#include "ViewTestFiles.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+using namespace kelomira;
+
+namespace {
+
+const QRgb kFlat = qRgb(125, 134, 128);
+
+QSize JpegSize(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    return reader.format() == "jpeg" ? reader.size() : QSize();
+}
+
+QByteArray Contents(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class ImageFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view_.SetImageFiles(full_, scaled_);
+        view_.OnInitDialog();
+        view_.SelectImageFile(full_);
+    }
+
+    ImageDirectory files_;
+    std::string full_ = files_.Path("10.0.0.7_kelomira.jpg");
+    std::string scaled_ = files_.Path("10.0.0.7_scale_kelomira.jpg");
+    CKeloMiraDlg view_;
+};
+
+TEST_F(ImageFilesTest, TheShownFileAndTheReadyFlagReachTheCanvasAndEveryPanel) {
+    EXPECT_EQ(view_.GetImagePath(), full_);
+    EXPECT_EQ(view_.PtzPositionPanel()->GetImagePath(), full_);
+    EXPECT_EQ(view_.Canvas()->ImagePath(), full_);
+
+    view_.SelectImageFile(scaled_);
+    EXPECT_EQ(view_.GetImagePath(), scaled_);
+    EXPECT_EQ(view_.PtzPositionPanel()->GetImagePath(), scaled_);
+    EXPECT_EQ(view_.Canvas()->ImagePath(), scaled_);
+
+    view_.SetImageReadyAll(true);
+    EXPECT_TRUE(view_.Canvas()->IsImageReady());
+    EXPECT_TRUE(view_.PtzPositionPanel()->IsImageReady());
+    EXPECT_FALSE(view_.IsImageReady());  // the view's own flag is not the panels'
+    view_.SetImageReadyAll(false);
+    EXPECT_FALSE(view_.Canvas()->IsImageReady());
+    EXPECT_FALSE(view_.PtzPositionPanel()->IsImageReady());
+}
+
+TEST_F(ImageFilesTest, TheScaledCopyIsExactly4800By1200WhateverThePanorama) {
+    for (const QSize size : {QSize(2400, 600), QSize(600, 600), QSize(9600, 1200)}) {
+        SCOPED_TRACE(size.width());
+        files_.Write("10.0.0.7_kelomira.jpg", size.width(), size.height(), Qt::red, Qt::blue);
+        EXPECT_TRUE(view_.SaveScaledCopy());
+        EXPECT_EQ(JpegSize(scaled_), QSize(4800, 1200));
+        const QImage copy(QString::fromStdString(scaled_));
+        EXPECT_TRUE(Near(Pixel(copy, 100, 600), Qt::red));
+        EXPECT_TRUE(Near(Pixel(copy, 4700, 600), Qt::blue));
+    }
+    EXPECT_EQ(files_.Entries().size(), 2) << files_.Entries().join(", ").toStdString();
+}
+
+TEST_F(ImageFilesTest, TheScaledCopyCanBeWrittenOverItsOwnSource) {
+    files_.Write("10.0.0.7_scale_kelomira.jpg", 2400, 600, Qt::green);
+    view_.SelectImageFile(scaled_);
+    EXPECT_TRUE(view_.SaveScaledCopy());
+    EXPECT_EQ(JpegSize(scaled_), QSize(4800, 1200));
+    EXPECT_TRUE(Near(Pixel(QImage(QString::fromStdString(scaled_)), 2400, 600), Qt::green));
+    EXPECT_EQ(files_.Entries(), QStringList{"10.0.0.7_scale_kelomira.jpg"});
+}
+
+TEST_F(ImageFilesTest, AReaderOfTheOldCopyKeepsAWholeFile) {
+    files_.Write("10.0.0.7_kelomira.jpg", 2400, 600, Qt::red);
+    ASSERT_TRUE(view_.SaveScaledCopy());
+    const QByteArray before = Contents(scaled_);
+    const int reader = ::open(scaled_.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+
+    files_.Write("10.0.0.7_kelomira.jpg", 1200, 1200, Qt::blue);
+    ASSERT_TRUE(view_.SaveScaledCopy());
+    QFile old;
+    ASSERT_TRUE(old.open(reader, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(old.readAll(), before);
+    EXPECT_NE(Contents(scaled_), before);
+}
+
+TEST_F(ImageFilesTest, WithoutASourceTheCopyStaysAsItWasAndTheResultSaysSo) {
+    files_.Write("10.0.0.7_kelomira.jpg", 2400, 600, Qt::red);
+    ASSERT_TRUE(view_.SaveScaledCopy());
+    const QByteArray before = Contents(scaled_);
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(full_)));
+    EXPECT_FALSE(view_.SaveScaledCopy());
+    EXPECT_EQ(Contents(scaled_), before);
+
+    QFile garbage(QString::fromStdString(full_));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("no picture");
+    garbage.close();
+    EXPECT_FALSE(view_.SaveScaledCopy());
+    EXPECT_EQ(Contents(scaled_), before);
+    EXPECT_EQ(files_.Entries().size(), 2);
+}
+
+TEST_F(ImageFilesTest, ChoosingTheScaledFileWithoutACopyShowsTheFlatBackground) {
+    files_.Write("10.0.0.7_kelomira.jpg", 240, 60, Qt::red);
+    view_.SetImageReadyAll(true);
+    CImageCanvas& canvas = *view_.Canvas();
+    canvas.Repaint();
+    EXPECT_TRUE(Near(Pixel(canvas.Picture(), 100, 50), Qt::red));
+
+    view_.SelectImageFile(scaled_);
+    canvas.Repaint();
+    EXPECT_EQ(Pixel(canvas.Picture(), 100, 50), kFlat);
+
+    view_.SelectImageFile(full_);
+    canvas.Repaint();
+    EXPECT_TRUE(Near(Pixel(canvas.Picture(), 100, 50), Qt::red));
+}

@@ -1,0 +1,308 @@
+#include "generation/CoordinateMapping.h"
+#include "toolkit/CPainter.h"
+#include "view/ImageCanvas.h"
+#include "view/KeloMiraDlg.h"
+#include "view/PtzPositionDlg.h"
+
+#include "DeviceFixture.h"
+#include "MessageReceiver.h"
+#include "PixelTools.h"
+#include "ViewTestFiles.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace kelomira;
+using nlohmann::json;
+
+// Rectangles are records of the global namespace; these are found where the comparison happens.
+static bool operator==(const QrxRect& a, const QrxRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+static void PrintTo(const QrxRect& r, std::ostream* out) {
+    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+namespace {
+
+constexpr Rect kCanvas{0, 0, 466, 115};
+// The camera's answer for its position, and that box on the canvas: 40 x 20.
+constexpr Rect kCameraBox{2061, 418, 2472, 626};
+constexpr Rect kViewBox{200, 40, 240, 60};
+const std::vector<double> kCameraPosition{10.0, 5.0, 1.0};
+const std::vector<double> kClickedPosition{120.5, 10.0, 1.0};
+
+json RectJson(const Rect& r) {
+    return json::array({r.left, r.top, r.right, r.bottom});
+}
+
+// A camera that answers the panel's four requests with fixed replies; overrides replace single faults.
+std::string Scenario(const json& overrides = json::object()) {
+    json faults = {
+        {"ptz.getStatus",
+         {{"reply",
+           {{"result", true},
+            {"params", {{"status", {{"MoveStatus", "Idle"}, {"Position", kCameraPosition}}}}}}}}},
+        {"keloMiraControl.getKeloMiraPoints",
+         {{"reply", {{"result", true}, {"params", {{"points", {{{"rect", RectJson(kCameraBox)}}}}}}}}}},
+        {"keloMiraControl.getPtzCoordinate",
+         {{"reply", {{"result", true}, {"params", {{"points", {{{"position", kClickedPosition}}}}}}}}}},
+        {"ptz.moveAbsolutely", {{"reply", {{"result", true}}}}},
+    };
+    faults.update(overrides);
+    return json{{"faults", faults}}.dump();
+}
+
+struct MouseStep {
+    CanvasMouseEvent event;
+    int x;
+    int y;
+};
+
+std::vector<MouseStep> Click(int x, int y) {
+    return {{MousePress, x, y}, {MouseRelease, x, y}};
+}
+
+std::vector<MouseStep> Drag(int x1, int y1, int x2, int y2) {
+    return {{MousePress, x1, y1},
+            {MouseDrag, (x1 + x2) / 2, (y1 + y2) / 2},
+            {MouseDrag, x2, y2},
+            {MouseRelease, x2, y2}};
+}
+
+}  // namespace
+
+class PtzPositionTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        ASSERT_EQ(RescaleRect(kCanvas, kCameraBox, PanoramaRect), kViewBox);
+        UseCamera(Scenario());
+    }
+
+    void UseCamera(const std::string& scenario) {
+        RestartCamera(scenario);
+        panel_ = std::make_unique<CPtzPositionDlg>(&view_);
+        panel_->SetLoginHandle(loginHandle_);
+        panel_->SetImagePath(panorama_);
+        panel_->SetImageReady(true);
+        panel_->OnCanvasResize(kCanvas.right, kCanvas.bottom);
+    }
+
+    void Play(const std::vector<MouseStep>& steps) {
+        for (const MouseStep& step : steps)
+            panel_->OnCanvasMouse(step.event, step.x, step.y);
+    }
+
+    size_t Count(const char* method) { return Camera().CountRequests(method); }
+
+    json LastParams(const char* method) {
+        const auto log = Camera().RequestLog();
+        for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
+            if (entry->method == method)
+                return entry->params;
+        return nullptr;
+    }
+
+    // The overlay on a white canvas.
+    QImage Overlay() {
+        QImage image(kCanvas.right, kCanvas.bottom, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter surface(&image);
+        CPainter painter;
+        painter.AttachDC(&surface);
+        CPtzPositionDlg::CanvasDraw(&painter, panel_.get());
+        return image;
+    }
+
+    ImageDirectory files_;
+    std::string panorama_ = files_.Write("camera_kelomira.jpg", 48, 12, Qt::gray);
+    MessageReceiver view_;
+    std::unique_ptr<CPtzPositionDlg> panel_;
+};
+
+TEST_F(PtzPositionTest, ActivatingShowsTheCameraPositionOnThePanorama) {
+    panel_->SetActive(true);
+    EXPECT_EQ(panel_->ViewBox(), kViewBox);
+    EXPECT_EQ(LastParams("keloMiraControl.getKeloMiraPoints")["points"][0]["position"],
+              json(kCameraPosition));
+
+    const QImage overlay = Overlay();
+    // The outline, under the translucent fill.
+    EXPECT_TRUE(Near(Pixel(overlay, 200, 40), QColor(154, 205, 53), 10));
+    EXPECT_TRUE(Near(Pixel(overlay, 239, 59), QColor(154, 205, 53), 10));
+    const QRgb inside = Pixel(overlay, 220, 50);  // the translucent fill over white
+    EXPECT_LT(qBlue(inside), 240);
+    EXPECT_GT(qRed(inside), 200);
+    EXPECT_EQ(MatchingBounds(overlay, [](QRgb p) { return p != qRgb(255, 255, 255); }),
+              QRect(200, 40, 40, 20));
+
+    // Every activation reads the position again.
+    const size_t reads = Count("ptz.getStatus");
+    panel_->SetActive(true);
+    EXPECT_EQ(Count("ptz.getStatus"), reads + 1);
+}
+
+TEST_F(PtzPositionTest, ClicksAndDragsSendTheCameraToTheChosenBox) {
+    const struct {
+        const char* name;
+        std::vector<MouseStep> steps;
+        Rect box;
+    } rows[] = {
+        {"click", Click(100, 50), {80, 40, 120, 60}},
+        {"click near the top left corner", Click(5, 5), {0, 0, 40, 20}},
+        {"click near the right edge", Click(460, 50), {426, 40, 466, 60}},
+        {"click near the bottom", Click(100, 112), {80, 95, 120, 115}},
+        {"drag down and right", Drag(100, 50, 150, 80), {100, 50, 150, 80}},
+        {"drag up and left", Drag(150, 80, 100, 50), {150, 80, 100, 50}},
+        {"drag leaving the canvas", Drag(400, 50, 600, 200), {400, 50, 466, 115}},
+        {"drag only 3 wide: a click at the release", Drag(100, 50, 103, 60), {83, 50, 123, 70}},
+        {"drag only 2 high: a click at the release", Drag(100, 50, 110, 52), {90, 42, 130, 62}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        panel_->SetActive(true);
+        ASSERT_EQ(panel_->ViewBox(), kViewBox);
+        const size_t moves = Count("ptz.moveAbsolutely");
+        Play(row.steps);
+        EXPECT_EQ(panel_->ViewBox(), row.box);
+        EXPECT_EQ(LastParams("keloMiraControl.getPtzCoordinate")["points"][0]["rect"],
+                  RectJson(RescaleRect(PanoramaRect, row.box, kCanvas)));
+        EXPECT_EQ(Count("ptz.moveAbsolutely"), moves + 1);
+        EXPECT_EQ(LastParams("ptz.moveAbsolutely")["position"], json(kClickedPosition));
+        EXPECT_EQ(panel_->Status().position[0], kClickedPosition[0]);
+    }
+}
+
+TEST_F(PtzPositionTest, TheDraggedBoxIsDrawnUpToTheCanvasEdge) {
+    panel_->SetActive(true);
+    Play({{MousePress, 400, 50}, {MouseDrag, 600, -30}});
+    EXPECT_EQ(panel_->ViewBox(), (Rect{400, 50, 466, 0}));
+    EXPECT_EQ(MatchingBounds(Overlay(), [](QRgb p) { return p != qRgb(255, 255, 255); }),
+              QRect(400, 0, 66, 50));
+}
+
+TEST_F(PtzPositionTest, NothingIsSentWhileInactiveOrWithoutAPanorama) {
+    const struct {
+        const char* name;
+        bool active;
+        bool ready;
+        bool fileExists;
+    } rows[] = {
+        {"inactive", false, true, true},
+        {"not ready", true, false, true},
+        {"no file", true, true, false},
+    };
+    panel_->SetActive(true);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        panel_->SetActive(row.active);
+        panel_->SetImageReady(row.ready);
+        panel_->SetImagePath(row.fileExists ? panorama_ : files_.Path("missing.jpg"));
+        const size_t conversions = Count("keloMiraControl.getPtzCoordinate");
+        const size_t moves = Count("ptz.moveAbsolutely");
+        Play(Click(100, 50));
+        Play(Drag(100, 50, 150, 80));
+        EXPECT_EQ(Count("keloMiraControl.getPtzCoordinate"), conversions);
+        EXPECT_EQ(Count("ptz.moveAbsolutely"), moves);
+        EXPECT_EQ(panel_->ViewBox(), kViewBox);
+    }
+}
+
+TEST_F(PtzPositionTest, WithoutAPanoramaTheFailureTextIsShownThroughTheViewsLookup) {
+    panel_->SetActive(true);
+    panel_->SetImageReady(false);
+    const QRect text = MatchingBounds(Overlay(), [](QRgb p) { return qBlue(p) < 150 && qRed(p) > 200; });
+    ASSERT_FALSE(text.isEmpty());
+    // Centred on the canvas, its top at the caption box's: cy - H / 11 = 57 - 10.
+    EXPECT_NEAR(text.center().x(), 233, 3);
+    EXPECT_GE(text.top(), 47);
+    EXPECT_LE(text.bottom(), 67);
+    EXPECT_FALSE(text.intersects(QRect(200, 40, 40, 20).adjusted(0, 0, 0, -20)));
+
+    view_.texts[CPtzPositionDlg::kFailureKey] = "";
+    EXPECT_EQ(MatchingBounds(Overlay(), [](QRgb p) { return p != qRgb(255, 255, 255); }), QRect());
+
+    panel_->SetActive(false);
+    view_.texts.clear();
+    EXPECT_EQ(MatchingBounds(Overlay(), [](QRgb p) { return p != qRgb(255, 255, 255); }), QRect());
+}
+
+TEST_F(PtzPositionTest, ResizingKeepsTheBoxOverTheSamePartOfThePanorama) {
+    panel_->SetActive(true);
+    panel_->SetActive(false);  // sizes are followed while inactive too
+    panel_->OnCanvasResize(932, 230);
+    EXPECT_EQ(panel_->ViewBox(), (Rect{400, 80, 480, 120}));
+    EXPECT_EQ(panel_->CanvasRect(), (Rect{0, 0, 932, 230}));
+    panel_->OnCanvasResize(466, 115);
+    EXPECT_EQ(panel_->ViewBox(), kViewBox);
+}
+
+TEST_F(PtzPositionTest, AFailedStatusLeavesAnEmptyBoxThatAClickStillCentres) {
+    UseCamera(Scenario({{"ptz.getStatus", {{"error", true}}}}));
+    panel_->SetActive(true);
+    EXPECT_EQ(panel_->ViewBox(), (Rect{0, 0, 0, 0}));
+    EXPECT_EQ(Count("keloMiraControl.getKeloMiraPoints"), 0u);
+
+    Play(Click(100, 50));
+    EXPECT_EQ(LastParams("keloMiraControl.getPtzCoordinate")["points"][0]["rect"],
+              RectJson(RescaleRect(PanoramaRect, {100, 50, 100, 50}, kCanvas)));
+    EXPECT_EQ(LastParams("ptz.moveAbsolutely")["position"], json(kClickedPosition));
+}
+
+TEST_F(PtzPositionTest, ACameraThatGivesNoPositionForTheBoxIsNotMoved) {
+    const struct {
+        const char* name;
+        json fault;
+    } rows[] = {
+        {"error", {{"error", true}}},
+        {"no points", {{"reply", {{"result", true}, {"params", {{"points", json::array()}}}}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UseCamera(Scenario({{"keloMiraControl.getPtzCoordinate", row.fault}}));
+        panel_->SetActive(true);
+        Play(Click(100, 50));
+        EXPECT_EQ(Count("keloMiraControl.getPtzCoordinate"), 1u);
+        EXPECT_EQ(Count("ptz.moveAbsolutely"), 0u);
+        EXPECT_EQ(panel_->Status().position[0], kCameraPosition[0]);
+    }
+}
+
+TEST_F(PtzPositionTest, AViewShowsTheCameraOnThePanoramaAndAClickOnTheCanvasMovesIt) {
+    CKeloMiraDlg view;
+    view.SetImageFiles(panorama_, files_.Path("camera_scale_kelomira.jpg"));
+    view.OnInitDialog();
+    view.SelectImageFile(view.FullImagePath());
+    view.SetImageReadyAll(true);
+    CPtzPositionDlg& panel = *view.PtzPositionPanel();
+    panel.SetLoginHandle(loginHandle_);
+    panel.SetActive(true);
+    EXPECT_EQ(panel.ViewBox(), kViewBox);  // the canvas told its size before the view was shown
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto inBox = [](QRgb p) { return qGreen(p) > qRed(p) + 5 && qBlue(p) + 10 < qRed(p); };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !view.Canvas()->Picture().isNull() && inBox(Pixel(view.Canvas()->Picture(), 220, 50)), 5000);
+    const QImage shown = Rendered(view);
+    const QPoint canvas = view.Canvas()->pos();
+    EXPECT_TRUE(inBox(Pixel(shown, canvas.x() + 220, canvas.y() + 50)));
+    EXPECT_TRUE(Near(Pixel(shown, canvas.x() + 100, canvas.y() + 100), Qt::gray));
+
+    QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, canvas + QPoint(100, 50));
+    EXPECT_EQ(Count("ptz.moveAbsolutely"), 1u);
+    EXPECT_EQ(LastParams("keloMiraControl.getPtzCoordinate")["points"][0]["rect"],
+              RectJson(RescaleRect(PanoramaRect, {80, 40, 120, 60}, kCanvas)));
+    EXPECT_EQ(LastParams("ptz.moveAbsolutely")["position"], json(kClickedPosition));
+}
