@@ -71,7 +71,9 @@ TEST_F(MakeDirectoriesTest, CreatesEveryLevelAndAcceptsExistingOnes) {
 
 TEST_F(MakeDirectoriesTest, ReportsTheErrorNumber) {
     std::ofstream(root_ / "file") << "x";
-    EXPECT_EQ(MakeDirectories((root_ / "file/sub").string()), ENOTDIR);
+    // A file where a directory belongs, along the way or at the end.
+    EXPECT_EQ(MakeDirectories((root_ / "file/sub").string()), EEXIST);
+    EXPECT_EQ(MakeDirectories((root_ / "file").string()), EEXIST);
     if (geteuid() != 0) {  // root may write anywhere
         chmod(root_.c_str(), 0555);
         EXPECT_EQ(MakeDirectories((root_ / "locked/sub").string()), EACCES);

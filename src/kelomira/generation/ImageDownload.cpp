@@ -158,6 +158,17 @@ bool SplitWithCurl(const std::string& url, DownloadTarget& target) {
     return true;
 }
 
+// 0 when the directory exists afterwards; a file of that name is no directory (EEXIST).
+int MakeDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) == 0)
+        return 0;
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return 0;
+    return error;
+}
+
 }  // namespace
 
 bool SplitDownloadUrl(const std::string& url, DownloadTarget& target) {
@@ -172,11 +183,11 @@ int MakeDirectories(const std::string& path) {
         return 0;
     for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
-        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST && prefix.size() > 3)
-            return errno;
+        if (const int error = MakeDirectory(prefix); error != 0 && prefix.size() > 3)
+            return error;
     }
-    if (path.back() != '/' && mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        return errno;
+    if (path.back() != '/')
+        return MakeDirectory(path);
     return 0;
 }
 
