@@ -1,13 +1,17 @@
 #include "DeviceFixture.h"
 #include "MessageReceiver.h"
 #include "generation/GenerateController.h"
+#include "generation/ImageDownload.h"
 #include "toolkit/CPainter.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 using namespace kelomira;
@@ -204,6 +208,30 @@ TEST_F(GenerateControllerTest, DeletingTheControllerWaitsForARunningPoll) {
     receiver_.Deliver();
     ASSERT_EQ(receiver_.messages.size(), 1u) << "the running poll finishes and posts";
     EXPECT_EQ(receiver_.messages[0].wParam, 1u);
+}
+
+TEST_F(GenerateControllerTest, AWholeGenerationEndsWithADownloadablePanorama) {
+    RestartCamera(R"({"panorama": {"durationMs": 1000, "width": 1200, "height": 300}})");
+    auto controller = MakeController();
+    QElapsedTimer clock;
+    clock.start();
+    controller->SetGenerating(true);
+    ASSERT_TRUE(controller->IsPolling());
+    ASSERT_TRUE(receiver_.WaitForMessages(1, 1000 + 2000));
+    EXPECT_EQ(receiver_.messages[0].wParam, 1u);
+    EXPECT_EQ(controller->Progress(), 100);
+    controller->SetGenerating(false);
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    const std::string urlPath = controller->GetImageUrl();
+    ASSERT_TRUE(urlPath.ends_with(".jpg")) << urlPath;
+    const auto file =
+        std::filesystem::temp_directory_path() / ("kelomira-pano-" + std::to_string(getpid()) + ".jpg");
+    ASSERT_TRUE(DownloadFile("http://127.0.0.1:" + std::to_string(Port()) + urlPath, file.string()));
+    QImageReader reader(QString::fromStdString(file.string()), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(1200, 300));
+    EXPECT_FALSE(reader.read().isNull());
+    std::filesystem::remove(file);
 }
 
 // Pixel colours of the overlay.

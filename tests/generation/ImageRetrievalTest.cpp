@@ -1,0 +1,190 @@
+#include "DeviceFixture.h"
+#include "generation/GenerateController.h"
+#include "generation/ImageDownload.h"
+#include "platform/MessageBox.h"
+#include "view/ImageCanvas.h"
+#include "view/KeloMiraDlg.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QImageReader>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace kelomira;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QSize JpegSize(const fs::path& path) {
+    QImageReader reader(QString::fromStdString(path.string()), "jpeg");
+    return reader.canRead() ? reader.size() : QSize();
+}
+
+// A view with its image files in a fresh directory, and a controller attached to the camera.
+class ImageRetrieval : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        directory_ = fs::temp_directory_path() / ("kelomira-retrieval-" + std::to_string(getpid()));
+        fs::remove_all(directory_);
+        full_ = directory_ / "pics" / "127.0.0.1_kelomira.jpg";
+        scaled_ = directory_ / "pics" / "127.0.0.1_scale_kelomira.jpg";
+        view_ = std::make_unique<CKeloMiraDlg>();
+        view_->OnInitDialog();
+        view_->SetImageFiles(full_.string(), scaled_.string());
+        view_->SelectImageFile(full_.string());
+    }
+    void TearDown() override {
+        controller_.reset();
+        view_.reset();
+        fs::remove_all(directory_);
+        DeviceFixture::TearDown();
+    }
+
+    // Restarts the camera with a panorama ready to download, and the given web-server faults.
+    void CameraWithPanorama(const std::string& panoramaMembers) {
+        RestartCamera(R"({"panorama": {"ready": true)" + panoramaMembers + "}}");
+        controller_ = std::make_unique<CGenerateController>(view_.get());
+        controller_->SetLoginHandle(loginHandle_);
+    }
+    void Retrieve() { controller_->RetrieveImage("127.0.0.1:" + std::to_string(Port()), full_.string()); }
+    bool Ready() const { return view_->Canvas()->IsImageReady(); }
+
+    fs::path directory_, full_, scaled_;
+    std::unique_ptr<CKeloMiraDlg> view_;
+    std::unique_ptr<CGenerateController> controller_;
+};
+
+TEST_F(ImageRetrieval, DownloadsThePanoramaAndWritesTheScaledCopy) {
+    struct Row {
+        const char* name;
+        const char* members;
+        QSize size;
+    };
+    const Row rows[] = {
+        {"wide", "", QSize(2400, 600)},
+        {"square", R"(, "width": 800, "height": 800)", QSize(800, 800)},
+        {"sent slowly", R"(, "http": {"bytesPerInterval": 65536, "intervalMs": 20})", QSize(2400, 600)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(directory_);
+        view_->SetImageReadyAll(false);
+        CameraWithPanorama(row.members);
+        EXPECT_TRUE(controller_->GetImageUrl().ends_with(".jpg"));
+        Retrieve();
+        EXPECT_EQ(JpegSize(full_), row.size);
+        EXPECT_EQ(JpegSize(scaled_), QSize(4800, 1200));
+        EXPECT_TRUE(Ready());
+        for (const auto& entry : fs::directory_iterator(directory_ / "pics"))
+            EXPECT_EQ(entry.path().string().find(".part"), std::string::npos)
+                << "left behind: " << entry.path();
+    }
+}
+
+TEST_F(ImageRetrieval, FailedDownloadsLeaveNoFileAndClearTheReadyFlags) {
+    struct Row {
+        const char* name;
+        const char* http;
+    };
+    const Row rows[] = {
+        {"not found", R"({"status": 404})"},
+        {"server error", R"({"status": 500})"},
+        {"no Content-Length", R"({"chunked": true})"},
+        {"body cut short", R"({"cutAfterBytes": 1000})"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(directory_);
+        view_->SetImageReadyAll(true);
+        CameraWithPanorama(std::string(R"(, "http": )") + row.http);
+        Retrieve();
+        EXPECT_EQ(Camera().CountRequests("http.get"), 1u);
+        EXPECT_FALSE(fs::exists(full_));
+        EXPECT_FALSE(fs::exists(scaled_));
+        EXPECT_TRUE(fs::is_empty(directory_ / "pics")) << "no partial file is left";
+        EXPECT_FALSE(Ready());
+    }
+}
+
+TEST_F(ImageRetrieval, ACutDownloadKeepsTheEarlierPanorama) {
+    CameraWithPanorama("");
+    Retrieve();
+    ASSERT_TRUE(Ready());
+    const std::string earlier = ReadFile(full_);
+    const std::string earlierScaled = ReadFile(scaled_);
+
+    CameraWithPanorama(R"(, "width": 1200, "height": 300, "http": {"cutAfterBytes": 5000})");
+    Retrieve();
+    EXPECT_FALSE(Ready());
+    EXPECT_EQ(ReadFile(full_), earlier);
+    EXPECT_EQ(ReadFile(scaled_), earlierScaled);
+}
+
+TEST_F(ImageRetrieval, NoJpegPathMeansNoDownloadAndNoChange) {
+    struct Row {
+        const char* name;
+        const char* members;
+    };
+    const Row rows[] = {
+        {"no panorama yet", R"(, "ready": false)"},
+        {"a path without .jpg", R"(, "urlExtension": ".png")"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RestartCamera(std::string(R"({"panorama": {"durationMs": 1000)") + row.members + "}}");
+        controller_ = std::make_unique<CGenerateController>(view_.get());
+        controller_->SetLoginHandle(loginHandle_);
+        view_->SetImageReadyAll(true);
+        debug_.Clear();
+        Retrieve();
+        EXPECT_EQ(Camera().CountRequests("http.get"), 0u);
+        EXPECT_TRUE(Ready()) << "the ready flags stay as they were";
+        const auto texts = debug_.Texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), "KMSetResource find .jpg failed!\n");
+        EXPECT_EQ(texts.front().rfind("keloMiraControl.getImageInfo: {", 0), 0u) << texts.front();
+    }
+}
+
+TEST_F(ImageRetrieval, ADirectoryThatCannotBeMadeStopsTheRetrieval) {
+    CameraWithPanorama("");
+    fs::create_directories(directory_);
+    std::ofstream(directory_ / "pics") << "a file where the directory should be";
+    debug_.Clear();
+    view_->SetImageReadyAll(true);
+    Retrieve();
+    EXPECT_EQ(debug_.Texts().back(), "Make Directory failed!\n");
+    EXPECT_EQ(Camera().CountRequests("http.get"), 0u);
+    EXPECT_TRUE(Ready());
+}
+
+TEST_F(ImageRetrieval, AnUnparsableAddressShowsTheMessageBox) {
+    CameraWithPanorama("");
+    std::vector<std::string> boxes;
+    auto previous = SetMessageBoxHook(
+        [&](const std::string& text, const std::string& caption) { boxes.push_back(caption + ": " + text); });
+    controller_->RetrieveImage("camera one:80", full_.string());
+    SetMessageBoxHook(std::move(previous));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Tip: AfxParseURL failed"});
+    EXPECT_FALSE(Ready());
+    EXPECT_FALSE(fs::exists(full_));
+}
+
+TEST_F(ImageRetrieval, AnUnreachableCameraFailsWithinTheConnectTimeOut) {
+    CameraWithPanorama("");
+    const std::string urlPath = controller_->GetImageUrl();
+    view_->SetImageReadyAll(true);
+    EXPECT_FALSE(DownloadFile("http://127.0.0.1:" + std::to_string(UnusedPort()) + urlPath, full_.string()));
+    EXPECT_FALSE(fs::exists(full_));
+}
+
+}  // namespace
