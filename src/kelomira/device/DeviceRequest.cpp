@@ -3,14 +3,13 @@
 #include "KeloMira.h"
 #include "device/ServiceRegistry.h"
 #include "platform/DebugOutput.h"
+#include "platform/TextFormat.h"
 
 #include <Morvane.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <new>
-#include <vector>
 
 namespace kelomira {
 
@@ -30,19 +29,7 @@ uint32_t ObjectIdFor(DeviceService service) {
 std::string FormatRequestText(const char* requestTemplate, ...) {
     va_list args;
     va_start(args, requestTemplate);
-    va_list copy;
-    va_copy(copy, args);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int length = std::vsnprintf(nullptr, 0, requestTemplate, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), requestTemplate, args);
-        text.assign(buffer.data(), static_cast<size_t>(length));
-    }
-#pragma GCC diagnostic pop
+    std::string text = FormatTextV(requestTemplate, args);
     va_end(args);
     return text;
 }

@@ -1,11 +1,11 @@
 #include "platform/DebugOutput.h"
 
+#include "platform/TextFormat.h"
+
 #include <QLoggingCategory>
 
 #include <cstdarg>
-#include <cstdio>
 #include <mutex>
-#include <vector>
 
 namespace kelomira {
 namespace {
@@ -47,16 +47,7 @@ void DebugOutput(const std::string& text) {
 void DebugOutputF(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<size_t>(length));
-    }
+    std::string text = FormatTextV(format, args);
     va_end(args);
     DebugOutput(text);
 }
