@@ -28,7 +28,7 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string* er
     Scenario scenario;
     try {
         scenario.document = json::parse(text);
-    } catch (const json::parse_error& parseError) {
+    } catch (const json::exception& parseError) {  // also numbers out of range, not only syntax
         *error = std::string("not valid JSON: ") + parseError.what();
         return std::nullopt;
     }

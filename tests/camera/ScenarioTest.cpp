@@ -16,6 +16,7 @@ TEST(CameraScenario, BadFilesAreRefusedWithTheReason) {
     } cases[] = {
         {"missing file", nullptr, "cannot be read"},
         {"not JSON", "{\"faults\": {", "not valid JSON"},
+        {"a number beyond a double", "{\"limits\": {\"zoomMax\": 7e767}}", "not valid JSON"},
         {"not an object", "[1, 2]", "must be a JSON object"},
         {"faults not an object", R"({"faults": [1]})", "\"faults\" must be an object"},
         {"unknown fault", R"({"faults": {"ptz.start": {"explode": true}}})", "unknown fault \"explode\""},
