@@ -26,6 +26,8 @@ TEST(SplitDownloadUrl, BracketedAndPlainAddresses) {
         {"http://10.0.0.5:80/mnt/pano.jpg", true, "10.0.0.5", 80, "/mnt/pano.jpg"},
         {"http://camera.local/mnt/pano.jpg", true, "camera.local", 80, "/mnt/pano.jpg"},
         {"http://127.0.0.1:5000/kelomira/p.jpg?v=2", true, "127.0.0.1", 5000, "/kelomira/p.jpg?v=2"},
+        {"http://10.0.0.5:80/x[evil.example]/a.jpg", true, "10.0.0.5", 80, "/x[evil.example]/a.jpg"},
+        {"http://10.0.0.5:8080/pano[1].jpg", true, "10.0.0.5", 8080, "/pano[1].jpg"},
         {"http://[fe80::2]:x/a.jpg", false, "", 0, ""},
         {"http://[fe80::2]:99999/a.jpg", false, "", 0, ""},
         {"http://[]/a.jpg", false, "", 0, ""},

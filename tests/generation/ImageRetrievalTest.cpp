@@ -155,6 +155,18 @@ TEST_F(ImageRetrieval, NoJpegPathMeansNoDownloadAndNoChange) {
     }
 }
 
+TEST_F(ImageRetrieval, APathThatWouldNameAnotherHostIsNotFollowed) {
+    RestartCamera(R"({"panorama": {"ready": true}, "faults": {"keloMiraControl.getImageInfo":
+                     {"reply": {"result": true, "params": {"url": "@127.0.0.2/kelomira/panorama-1.jpg"}}}}})");
+    controller_ = std::make_unique<CGenerateController>(view_.get());
+    controller_->SetLoginHandle(loginHandle_);
+    debug_.Clear();
+    Retrieve();
+    EXPECT_EQ(debug_.Texts().back(), "KMSetResource image path does not start with /\n");
+    EXPECT_EQ(Camera().CountRequests("http.get"), 0u);
+    EXPECT_FALSE(fs::exists(full_));
+}
+
 TEST_F(ImageRetrieval, ADirectoryThatCannotBeMadeStopsTheRetrieval) {
     CameraWithPanorama("");
     fs::create_directories(directory_);

@@ -69,8 +69,8 @@ private:
     void DrawProgress(CPainter& painter, int cx, int cy, int height, int progress);
 
     std::atomic<bool> generating_{false};
-    std::atomic<int> progress_{0};  // written by the poll thread, read by the drawing
-    int loginHandle_ = 0;
+    std::atomic<int> progress_{0};     // written by the poll thread, read by the drawing
+    std::atomic<int> loginHandle_{0};  // also read by the poll thread
     CPeriodicTimer pollTimer_;
     Rect canvasRect_{0, 0, 0, 0};
     std::mutex pollLock_;

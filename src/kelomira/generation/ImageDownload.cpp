@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <vector>
 
 namespace kelomira {
@@ -20,7 +21,8 @@ namespace {
 
 constexpr long kConnectTimeoutMs = 5000;
 constexpr int kConnectRetries = 1;
-// A camera that stops sending mid-body must not hang the view for ever.
+// A camera that stops sending, or trickles, must not hang the view: below 1 KiB/s for 30 s the download ends.
+constexpr long kSlowestBytesPerSecond = 1024;
 constexpr long kStallSeconds = 30;
 
 struct CurlDeleter {
@@ -42,20 +44,26 @@ void InitCurlOnce() {
 class PendingFile {
 public:
     explicit PendingFile(const std::string& target) : target_(target) {
-        std::string pattern = target + ".part-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = mkstemp(name.data());
-        if (fd < 0)
-            return;
-        fchmod(fd, 0644);
-        file_ = fdopen(fd, "wb");
-        if (file_ == nullptr) {
-            close(fd);
-            unlink(name.data());
-            return;
+        // A fresh name of our own, created with the permissions the user's umask gives any new file.
+        std::random_device random;
+        for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".part-%08x", static_cast<unsigned>(random()));
+            const std::string name = target + suffix;
+            const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return;
+            }
+            file_ = fdopen(fd, "wb");
+            if (file_ == nullptr) {
+                close(fd);
+                unlink(name.c_str());
+                return;
+            }
+            path_ = name;
         }
-        path_ = name.data();
     }
     ~PendingFile() {
         if (file_ != nullptr)
@@ -173,7 +181,11 @@ int MakeDirectory(const std::string& path) {
 
 bool SplitDownloadUrl(const std::string& url, DownloadTarget& target) {
     InitCurlOnce();
-    if (url.find('[') != std::string::npos && url.find(']') != std::string::npos)
+    // Brackets count only in the host part: the path comes from the camera and must not name the host.
+    const size_t scheme = url.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::string hostPart = url.substr(hostStart, url.find('/', hostStart) - hostStart);
+    if (hostPart.find('[') != std::string::npos && hostPart.find(']') != std::string::npos)
         return SplitBracketed(url, target);
     return SplitWithCurl(url, target);
 }
@@ -207,7 +219,7 @@ bool DownloadFile(const std::string& url, const std::string& filePath) {
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, kSlowestBytesPerSecond);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxDownloadBytes));
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteBody);

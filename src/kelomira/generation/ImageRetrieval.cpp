@@ -42,10 +42,14 @@ std::string CGenerateController::GetImageUrl() {
 
 void CGenerateController::RetrieveImage(const std::string& hostAndPort, const std::string& imagePath) {
     const std::string urlPath = GetImageUrl();
-    // The path must start at the server's root: anything else could make the URL name another host.
     const std::string url = "http://" + hostAndPort + urlPath;
-    if (url.find(".jpg") == std::string::npos || urlPath.empty() || urlPath.front() != '/') {
+    if (url.find(".jpg") == std::string::npos) {
         DebugOutput("KMSetResource find .jpg failed!\n");
+        return;
+    }
+    // The path must start at the server's root: anything else could make the URL name another host.
+    if (urlPath.empty() || urlPath.front() != '/') {
+        DebugOutput("KMSetResource image path does not start with /\n");
         return;
     }
     const size_t slash = imagePath.rfind('/');
