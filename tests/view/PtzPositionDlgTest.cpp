@@ -219,6 +219,19 @@ TEST_F(PtzPositionTest, NothingIsSentWhileInactiveOrWithoutAPanorama) {
     }
 }
 
+TEST_F(PtzPositionTest, ADragCutOffBeforeItsReleaseDoesNotTurnTheNextClickIntoIt) {
+    panel_->SetActive(true);
+    Play({{MousePress, 100, 50}, {MouseDrag, 150, 80}});
+    panel_->SetImageReady(false);  // the release is lost while no panorama is shown
+    Play({{MouseRelease, 150, 80}});
+    panel_->SetImageReady(true);
+    Play(Click(300, 60));
+    const Rect sent = RescaleRect(PanoramaRect, {275, 45, 325, 75}, kCanvas);
+    ASSERT_EQ(Count("keloMiraControl.getPtzCoordinate"), 1u);
+    EXPECT_EQ(LastParams("keloMiraControl.getPtzCoordinate")["points"][0]["rect"], RectJson(sent))
+        << "the click re-centres the box of the press (50 x 30) on (300, 60)";
+}
+
 TEST_F(PtzPositionTest, WithoutAPanoramaTheFailureTextIsShownThroughTheViewsLookup) {
     panel_->SetActive(true);
     panel_->SetImageReady(false);

@@ -171,9 +171,12 @@ void CImageCanvas::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CImageCanvas::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_)
-        NotifyMouse(MouseDrag, *event);
-    QWidget::mouseMoveEvent(event);
+    if (!dragging_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    NotifyMouse(MouseDrag, *event);
+    event->accept();  // a drag on the canvas is not a drag of the view around it
 }
 
 void CImageCanvas::resizeEvent(QResizeEvent* event) {

@@ -115,6 +115,9 @@ void CPtzPositionDlg::OnCanvasMouse(CanvasMouseEvent event, int x, int y) {
             pressX_ = x;
             pressY_ = y;
             savedRect_ = box;
+            // A drag whose release never arrived (panorama gone, panel deactivated) must not make this
+            // press move the camera to the old box.
+            selecting_ = false;
             return;
         case MouseDrag:
             dragX_ = std::clamp(x, canvasRect_.left, std::max(canvasRect_.left, canvasRect_.right));
