@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Faults.h"
+#include "ScenarioFieldReader.h"
 
 namespace kelomira::camera {
 
@@ -19,9 +20,9 @@ constexpr long long kMaxBytes = 1LL << 31;
 constexpr int kMaxIntervalMs = 10 * 1000;
 constexpr std::size_t kMaxExtension = 16;
 
-class Reader {
+class Reader : public ScenarioFieldReader {
 public:
-    explicit Reader(std::string* error) : error_(error) {}
+    using ScenarioFieldReader::ScenarioFieldReader;
 
     std::optional<PanoramaSettings> Read(const json& scenario) {
         PanoramaSettings settings;
@@ -50,33 +51,8 @@ public:
     }
 
 private:
-    bool Fail(const std::string& field, const std::string& text) {
-        if (error_ != nullptr) {
-            *error_ = field + ": " + text;
-        }
-        return false;
-    }
-
     static std::string_view Member(const std::string& field) {
         return std::string_view(field).substr(field.rfind('.') + 1);
-    }
-
-    bool Object(const std::string& field, const json& value) {
-        return value.is_object() || Fail(field, "must be an object");
-    }
-
-    bool KnownKeys(const std::string& field, const json& object,
-                   std::initializer_list<std::string_view> keys) {
-        for (const auto& [key, value] : object.items()) {
-            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-                std::string known;
-                for (std::string_view name : keys) {
-                    known += (known.empty() ? "" : ", ") + std::string(name);
-                }
-                return Fail(field + "." + key, "unknown field (known: " + known + ")");
-            }
-        }
-        return true;
     }
 
     // Leaves target as it is when the member is absent.
@@ -177,8 +153,6 @@ private:
         }
         return true;
     }
-
-    std::string* error_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "JsonValues.h"
+#include "ScenarioFieldReader.h"
 
 namespace kelomira::camera {
 
@@ -25,9 +26,9 @@ std::string Number(double value) {
 }
 
 // Reads one document; the first fault found ends the reading and names its field.
-class Reader {
+class Reader : public ScenarioFieldReader {
 public:
-    explicit Reader(std::string* error) : error_(error) {}
+    using ScenarioFieldReader::ScenarioFieldReader;
 
     std::optional<CameraSetup> Read(const json& scenario) {
         // "faults" and "panorama" belong to their own readers.
@@ -55,31 +56,6 @@ public:
     }
 
 private:
-    bool Fail(const std::string& field, const std::string& text) {
-        if (error_ != nullptr) {
-            *error_ = field + ": " + text;
-        }
-        return false;
-    }
-
-    bool KnownKeys(const std::string& field, const json& object,
-                   std::initializer_list<std::string_view> keys) {
-        for (const auto& [key, value] : object.items()) {
-            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-                std::string known;
-                for (std::string_view name : keys) {
-                    known += (known.empty() ? "" : ", ") + std::string(name);
-                }
-                return Fail(field.empty() ? key : field + "." + key, "unknown field (known: " + known + ")");
-            }
-        }
-        return true;
-    }
-
-    bool Object(const std::string& field, const json& value) {
-        return value.is_object() || Fail(field, "must be an object");
-    }
-
     // A finite number above floor (or at least floor when inclusive).
     bool ReadNumber(const std::string& field, const json& value, double floor, bool inclusive, double& out) {
         std::optional<double> number = ReadFiniteNumber(value);
@@ -319,8 +295,6 @@ private:
         }
         return true;
     }
-
-    std::string* error_;
 };
 
 }  // namespace
