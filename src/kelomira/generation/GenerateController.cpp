@@ -3,6 +3,7 @@
 #include "device/DeviceRequest.h"
 #include "platform/PostedMessage.h"
 #include "toolkit/CPainter.h"
+#include "view/CanvasMessage.h"
 #include "view/TextSource.h"
 
 #include <chrono>
@@ -36,7 +37,6 @@ const DeviceRequest kStatusRequest{R"({"object":%u,"method":"ptz.getStatus","par
                                    "QRX_CLIENT_ParseData PTZ_GET_CMD_STATUS failed!\n"};
 
 constexpr const char* kRefusalKey = "Generate KeloMira Failed,Please stop";
-constexpr ColorRef kRefusalColour = 0x36F6F6;
 constexpr ColorRef kPieColour = 0xC9C9C9;
 constexpr double kPi = 3.1415926;  // the indicator's geometry is defined with this value
 
@@ -181,30 +181,21 @@ void CGenerateController::Draw(CPainter& painter) {
     if (!generating_)
         return;
     std::lock_guard lock(drawLock_);
+    if (!ok_) {
+        DrawRefusal(painter);
+        return;
+    }
     const Rect canvas = canvasRect_;
-    const int height = canvas.bottom - canvas.top;
-    const int cx = (canvas.left + canvas.right) / 2;
-    const int cy = (canvas.top + canvas.bottom) / 2;
-    if (!ok_)
-        DrawRefusal(painter, cx, cy, height);
-    else
-        DrawProgress(painter, cx, cy, height, progress_);
+    DrawProgress(painter, (canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2,
+                 canvas.bottom - canvas.top, progress_);
 }
 
-void CGenerateController::DrawRefusal(CPainter& painter, int cx, int cy, int height) {
+void CGenerateController::DrawRefusal(CPainter& painter) {
     const std::string reason = LookupTextThrough(viewWindow_, kRefusalKey);
     const std::string action = LookupTextThrough(viewWindow_, movementConfig_->action);
     char text[1024];
     std::snprintf(text, sizeof text, "%s %s %d!", reason.c_str(), action.c_str(), movementConfig_->number);
-    CaptionItem caption;
-    caption.left = cx - height / 5;
-    caption.top = cy - height / 11;
-    caption.right = cx + height / 5;
-    caption.bottom = cy + height / 11;
-    caption.colour = kRefusalColour;
-    caption.style = 0;
-    caption.text = text;
-    painter.DrawCaption(caption);
+    DrawCanvasMessage(painter, canvasRect_, text);
 }
 
 void CGenerateController::DrawProgress(CPainter& painter, int cx, int cy, int height, int progress) {

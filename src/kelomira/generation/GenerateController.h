@@ -65,7 +65,7 @@ private:
     int QueryProgress();
     void ReadMovementConfig();
     void ReadStatus();
-    void DrawRefusal(CPainter& painter, int cx, int cy, int height);
+    void DrawRefusal(CPainter& painter);
     void DrawProgress(CPainter& painter, int cx, int cy, int height, int progress);
 
     std::atomic<bool> generating_{false};

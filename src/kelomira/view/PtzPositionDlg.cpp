@@ -3,6 +3,7 @@
 #include "device/DeviceRequest.h"
 #include "generation/CoordinateMapping.h"
 #include "toolkit/CPainter.h"
+#include "view/CanvasMessage.h"
 #include "view/TextSource.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ const DeviceRequest kMoveRequest{
 
 constexpr ColorRef kViewBoxOutline = Rgb(154, 205, 53);
 constexpr ColorRef kViewBoxFill = Rgb(169, 255, 0);
-constexpr ColorRef kFailureColour = Rgb(246, 246, 54);
 
 // A drag counts as a box only when it is wider than this and higher than the next.
 constexpr int kMinBoxWidth = 3;
@@ -93,17 +93,7 @@ void CPtzPositionDlg::DrawOverlay(CPainter& painter) {
 }
 
 void CPtzPositionDlg::DrawFailureText(CPainter& painter) {
-    const int cx = (canvasRect_.left + canvasRect_.right) / 2;
-    const int cy = (canvasRect_.top + canvasRect_.bottom) / 2;
-    const int height = canvasRect_.bottom - canvasRect_.top;
-    CaptionItem caption;
-    caption.left = cx - height / 5;
-    caption.top = cy - height / 11;
-    caption.right = cx + height / 5;
-    caption.bottom = cy + height / 11;
-    caption.colour = kFailureColour;
-    caption.text = LookupTextThrough(parentWidget(), kFailureKey);
-    painter.DrawCaption(caption);
+    DrawCanvasMessage(painter, canvasRect_, LookupTextThrough(parentWidget(), kFailureKey));
 }
 
 void CPtzPositionDlg::OnCanvasMouse(CanvasMouseEvent event, int x, int y) {
