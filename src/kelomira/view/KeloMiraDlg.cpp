@@ -1,5 +1,7 @@
 #include "view/KeloMiraDlg.h"
 
+#include "panels/PresetDlg.h"
+#include "panels/TourDlg.h"
 #include "toolkit/ControlId.h"
 #include "view/ImageCanvas.h"
 #include "view/ImageFileWrites.h"
@@ -58,17 +60,46 @@ void CKeloMiraDlg::CreatePanels() {
         ptzPositionDlg_->setGeometry(0, 0, 0, 0);
         ptzPositionDlg_->hide();  // its work is all on the canvas
     }
+    if (presetDlg_ == nullptr) {
+        presetDlg_ = new CPresetDlg(this);
+        presetDlg_->OnInitDialog();
+        presetDlg_->hide();
+    }
+    if (tourDlg_ == nullptr) {
+        tourDlg_ = new CTourDlg(this);
+        tourDlg_->OnInitDialog();
+        tourDlg_->hide();
+    }
+}
+
+template <typename Visit>
+void CKeloMiraDlg::ForEachPanel(Visit visit) const {
+    for (CSkinDialog* panel : {static_cast<CSkinDialog*>(ptzPositionDlg_),
+                               static_cast<CSkinDialog*>(presetDlg_), static_cast<CSkinDialog*>(tourDlg_)})
+        if (panel != nullptr)
+            visit(*panel);
 }
 
 void CKeloMiraDlg::RegisterCanvasLayers() {
     canvas_->SetCallback(&CPtzPositionDlg::CanvasDraw, ptzPositionDlg_, CbDraw0);
     canvas_->SetCallback(&CPtzPositionDlg::CanvasMouse, ptzPositionDlg_, CbMouse0);
     canvas_->SetCallback(&CPtzPositionDlg::CanvasResize, ptzPositionDlg_, CbResize0);
+    canvas_->SetCallback(&CPresetDlg::CanvasDraw, presetDlg_, CbDraw1);
+    canvas_->SetCallback(&CPresetDlg::CanvasMouse, this, CbMouse1);
+    canvas_->SetCallback(&CPresetDlg::CanvasResize, presetDlg_, CbResize1);
+    canvas_->SetCallback(&CTourDlg::CanvasDraw, tourDlg_, CbDraw2);
+    canvas_->SetCallback(&CTourDlg::CanvasMouse, this, CbMouse2);
+    canvas_->SetCallback(&CTourDlg::CanvasResize, tourDlg_, CbResize2);
 }
 
-// Only the canvas's place for now; the full layout of size steps and controls replaces this.
+// Only the canvas and the side panels for now; the full layout of size steps and controls replaces this.
 void CKeloMiraDlg::LayoutCanvas() {
-    PlaceChild(canvas_, QRect(1, 1, width() - 2 - kSideStrip, height() - 2 - kButtonRow));
+    const QRect canvas(1, 1, width() - 2 - kSideStrip, height() - 2 - kButtonRow);
+    PlaceChild(canvas_, canvas);
+    const QRect side(canvas.right() + 1, canvas.top(), kSideStrip, canvas.height());
+    for (CSkinDialog* panel : {static_cast<CSkinDialog*>(presetDlg_), static_cast<CSkinDialog*>(tourDlg_)})
+        if (panel != nullptr)
+            panel->setGeometry(side);
 }
 
 void CKeloMiraDlg::SetImageFiles(const std::string& fullPath, const std::string& scaledPath) {
@@ -78,8 +109,7 @@ void CKeloMiraDlg::SetImageFiles(const std::string& fullPath, const std::string&
 
 void CKeloMiraDlg::SelectImageFile(const std::string& path) {
     SetImagePath(path);
-    if (ptzPositionDlg_ != nullptr)
-        ptzPositionDlg_->SetImagePath(path);
+    ForEachPanel([&](CSkinDialog& panel) { panel.SetImagePath(path); });
     canvas_->SetImagePath(path);
 }
 
@@ -94,8 +124,7 @@ bool CKeloMiraDlg::SaveScaledCopy() {
 
 void CKeloMiraDlg::SetImageReadyAll(bool ready) {
     canvas_->SetImageReady(ready);
-    if (ptzPositionDlg_ != nullptr)
-        ptzPositionDlg_->SetImageReady(ready);
+    ForEachPanel([&](CSkinDialog& panel) { panel.SetImageReady(ready); });
 }
 
 }  // namespace kelomira

@@ -11,7 +11,9 @@
 namespace kelomira {
 
 class CImageCanvas;
+class CPresetDlg;
 class CPtzPositionDlg;
+class CTourDlg;
 
 // The panel the host sees: the panorama canvas and the panels that draw on it. It hands the shown image
 // file and the image-ready flag to the canvas and every panel, writes the scaled copy after a download, and
@@ -44,6 +46,8 @@ public:
     const std::string& ScaledImagePath() const { return scaledImagePath_; }
     CImageCanvas* Canvas() const { return canvas_; }
     CPtzPositionDlg* PtzPositionPanel() const { return ptzPositionDlg_; }
+    CPresetDlg* PresetPanel() const { return presetDlg_; }
+    CTourDlg* TourPanel() const { return tourDlg_; }
 
     static constexpr int kScaledWidth = 4800;
     static constexpr int kScaledHeight = 1200;
@@ -52,12 +56,16 @@ private:
     void CreatePanels();
     void RegisterCanvasLayers();
     void LayoutCanvas();
+    template <typename Visit>
+    void ForEachPanel(Visit visit) const;
 
     // Created before any panel: Qt destroys children in creation order, so the canvas and its callbacks
     // are gone before the panels they point at.
     CImageCanvas* canvas_;
     CPtzPositionDlg* ptzPositionDlg_ = nullptr;
-    // The preset panel, the tour panel and the generation controller join here as canvas layers 1, 2, 3.
+    CPresetDlg* presetDlg_ = nullptr;
+    CTourDlg* tourDlg_ = nullptr;
+    // The generation controller joins here as canvas layer 3.
     CTextLookup textLookup_;
     std::string scaledImagePath_;
     std::string fullImagePath_;

@@ -1,0 +1,215 @@
+#include "panels/PresetDlg.h"
+
+#include "device/DeviceRequest.h"
+#include "generation/CoordinateMapping.h"
+#include "panels/PanelStatusText.h"
+#include "panels/PresetList.h"
+#include "panels/PresetPaging.h"
+#include "panels/TourRecords.h"
+#include "toolkit/CPainter.h"
+#include "toolkit/CSkinButton.h"
+#include "toolkit/ControlId.h"
+#include "view/CanvasMessage.h"
+#include "view/TextSource.h"
+
+#include <QLabel>
+
+namespace kelomira {
+namespace {
+
+const DeviceRequest kGotoPresetRequest{
+    R"({"object":%u, "method" : "ptz.start", "params" : {"channel" : 0, "code" : "GotoPreset","arg1" : %d,"arg2" : 0,"arg3" : 0}})",
+    DeviceService::Ptz, 1024};
+
+constexpr ColorRef kPresetOutline = Rgb(185, 198, 208);
+constexpr ColorRef kPresetFill = Rgb(0, 255, 255);
+constexpr ColorRef kSelectedOutline = Rgb(154, 205, 53);
+constexpr ColorRef kSelectedFill = Rgb(169, 255, 0);
+
+constexpr int kButtonSize = 22;
+constexpr int kArrowSize = 11;
+constexpr int kStatusHalfWidth = 12;
+
+bool IsEmpty(const Rect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+void DrawPresetBox(CPainter& painter, const Rect& box, ColorRef outline, ColorRef fill) {
+    painter.DrawFrame(box.left, box.top, box.right, box.bottom, 1, outline);
+    painter.FillArea(box, fill, false);
+}
+
+}  // namespace
+
+CPresetDlg::CPresetDlg(QWidget* parent) : CSkinDialog(parent), presets_(std::make_unique<PointList>()) {
+    CreateControls();
+}
+
+CPresetDlg::~CPresetDlg() = default;
+
+// Children in the order the panel binds them: the indicator, then the buttons from 1016 down to 1002.
+void CPresetDlg::CreateControls() {
+    pageIndicator_ = new QLabel(PageIndicatorText(1, 1).c_str(), this);
+    pageIndicator_->setAlignment(Qt::AlignCenter);
+    SetControlId(pageIndicator_, kPageIndicatorControl);
+
+    auto makeButton = [this](int controlId) {
+        auto* button = new CSkinButton(this);
+        SetControlId(button, controlId);
+        button->hide();
+        return button;
+    };
+    nextButton_ = makeButton(kNextControl);
+    previousButton_ = makeButton(kPreviousControl);
+    for (int control : {1011, 1012, 1014, 1013, 1010, 1009, 1008, 1002}) {
+        CSkinButton* button = makeButton(control);
+        for (size_t slot = 0; slot < kSlotControls.size(); ++slot)
+            if (kSlotControls[slot] == control)
+                slotButtons_[slot] = button;
+    }
+
+    // Clicks only: other notifications of these buttons do nothing.
+    for (size_t slot = 0; slot < slotButtons_.size(); ++slot)
+        connect(slotButtons_[slot], &CSkinButton::clicked, this,
+                [this, slot] { CallPreset(static_cast<int>(slot)); });
+    connect(previousButton_, &CSkinButton::clicked, this, &CPresetDlg::ShowPreviousPage);
+    connect(nextButton_, &CSkinButton::clicked, this, &CPresetDlg::ShowNextPage);
+}
+
+bool CPresetDlg::OnInitDialog() {
+    CSkinDialog::OnInitDialog();
+    for (int control : kSlotControls)
+        SetButtonSkin(control, SkinSquare);
+    SetButtonSkin(kPreviousControl, SkinLeftArrow);
+    SetButtonSkin(kNextControl, SkinRightArrow);
+    LayoutControls();
+    return true;
+}
+
+void CPresetDlg::LayoutControls() {
+    for (size_t slot = 0; slot < slotButtons_.size(); ++slot) {
+        const int column = static_cast<int>(slot % 2);
+        const int row = static_cast<int>(slot / 2);
+        slotButtons_[slot]->setGeometry(4 + 26 * column, 1 + (kButtonSize + 1) * row, kButtonSize,
+                                        kButtonSize);
+    }
+    const int arrowTop = 1 + (kButtonSize + 1) * 4 + 5;
+    previousButton_->setGeometry(0, arrowTop, kArrowSize, kArrowSize);
+    pageIndicator_->setGeometry(11, arrowTop, 35, kArrowSize);
+    nextButton_->setGeometry(46, arrowTop, kArrowSize, kArrowSize);
+}
+
+CSkinButton* CPresetDlg::SlotButton(int slot) const {
+    return slot >= 0 && slot < static_cast<int>(slotButtons_.size()) ? slotButtons_[static_cast<size_t>(slot)]
+                                                                     : nullptr;
+}
+
+int CPresetDlg::PresetCount() const {
+    return PresetsIn(*presets_);
+}
+
+void CPresetDlg::SetActive(bool active) {
+    active_ = active;
+    statusText_ = LookupTextThrough(parentWidget(), kStatusKey);
+    if (!active)
+        return;
+    LoadPresetList(*presets_, GetLoginHandle(), canvasRect_);
+    update();
+    selectedPreset_ = -1;
+    ShowPage(PresetPageCount(PresetCount()), 1);
+}
+
+void CPresetDlg::ShowPage(int pageCount, int page) {
+    if (pageCount < 1 || page < 1 || page > pageCount)
+        return;
+    pageIndicator_->setText(PageIndicatorText(page, pageCount).c_str());
+    update();
+    for (CSkinButton* button : slotButtons_)
+        button->hide();
+    previousButton_->hide();
+    nextButton_->hide();
+    pageIndicator_->hide();
+    const PresetPageSlice slice = PresetPage(PresetCount(), page);
+    if (slice.shown >= 1 && slice.shown <= kPresetsPerPage) {
+        for (int k = 0; k < slice.shown; ++k) {
+            slotButtons_[static_cast<size_t>(k)]->setText(
+                QString::number(presets_->entries[slice.first + k].number));
+            slotButtons_[static_cast<size_t>(k)]->show();
+        }
+        previousButton_->show();
+        nextButton_->show();
+        pageIndicator_->show();
+    }
+    ReadPageIndicator();
+}
+
+void CPresetDlg::ShowPreviousPage() {
+    ReadPageIndicator();
+    if (currentPage_ > 1)
+        ShowPage(pageCount_, currentPage_ - 1);
+}
+
+void CPresetDlg::ShowNextPage() {
+    ReadPageIndicator();
+    if (currentPage_ < pageCount_)
+        ShowPage(pageCount_, currentPage_ + 1);
+}
+
+void CPresetDlg::ReadPageIndicator() {
+    ReadPageIndicatorText(pageIndicator_->text().toStdString(), currentPage_, pageCount_);
+}
+
+void CPresetDlg::CallPreset(int slot) {
+    ReadPageIndicator();
+    const int64_t selected = slot + (static_cast<int64_t>(currentPage_) - 1) * kPresetsPerPage;
+    selectedPreset_ = selected >= 0 && selected < kPointListCapacity ? static_cast<int>(selected) : -1;
+    // Only a listed preset has a number to send; the buttons show no other.
+    if (selectedPreset_ < 0 || selectedPreset_ >= PresetCount())
+        return;
+    SendDeviceRequest(GetLoginHandle(), kGotoPresetRequest, nullptr, 0,
+                      presets_->entries[selectedPreset_].number);
+}
+
+void CPresetDlg::DrawOverlay(CPainter& painter) {
+    if (!active_)
+        return;
+    std::lock_guard lock(lock_);
+    if (!HasPanorama()) {
+        DrawCanvasMessage(painter, canvasRect_, LookupTextThrough(parentWidget(), kFailureKey));
+        return;
+    }
+    const int count = PresetCount();
+    for (int i = 0; i < count; ++i)
+        DrawPresetBox(painter, presets_->entries[i].box, kPresetOutline, kPresetFill);
+    if (selectedPreset_ >= 0 && selectedPreset_ < count)
+        DrawPresetBox(painter, presets_->entries[selectedPreset_].box, kSelectedOutline, kSelectedFill);
+}
+
+void CPresetDlg::OnCanvasResize(int width, int height) {
+    const Rect resized{0, 0, width, height};
+    if (IsEmpty(canvasRect_))
+        canvasRect_ = resized;
+    for (int i = 0; i < PresetCount(); ++i)
+        presets_->entries[i].box = RescaleRect(resized, presets_->entries[i].box, canvasRect_);
+    canvasRect_ = resized;
+}
+
+void CPresetDlg::paintEvent(QPaintEvent* event) {
+    CSkinDialog::paintEvent(event);
+    if (PresetCount() == 0 && active_)
+        PaintPanelStatusText(*this, statusText_, kStatusHalfWidth);
+}
+
+void CPresetDlg::CanvasDraw(CPainter* painter, void* context) {
+    if (context != nullptr && painter != nullptr)
+        static_cast<CPresetDlg*>(context)->DrawOverlay(*painter);
+}
+
+void CPresetDlg::CanvasMouse(CanvasMouseEvent, unsigned, int, int, void*) {}
+
+void CPresetDlg::CanvasResize(unsigned, int width, int height, void* context) {
+    if (context != nullptr)
+        static_cast<CPresetDlg*>(context)->OnCanvasResize(width, height);
+}
+
+}  // namespace kelomira

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "device/DeviceRecords.h"
+#include "panels/TourRecords.h"
+#include "toolkit/CSkinDialog.h"
+#include "view/CanvasCallbacks.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kelomira {
+
+class CPainter;
+class CSkinButton;
+
+// The side panel of tour mode: one numbered button per tour (up to eight), Start and Stop for the selected
+// tour, and the selected tour drawn on the panorama as its presets' boxes joined by a path.
+class CTourDlg : public CSkinDialog {
+    Q_OBJECT
+
+public:
+    explicit CTourDlg(QWidget* parent = nullptr);
+    ~CTourDlg() override;
+
+    bool OnInitDialog() override;
+
+    // Activating loads presets and tours afresh; the selected tour stays the user's last choice.
+    void SetActive(bool active);
+    bool IsActive() const { return active_; }
+
+    void DrawOverlay(CPainter& painter);
+    void OnCanvasResize(int width, int height);
+
+    static void CanvasDraw(CPainter* painter, void* context);
+    static void CanvasMouse(CanvasMouseEvent event, unsigned keyFlags, int x, int y, void* context);
+    static void CanvasResize(unsigned sizeType, int width, int height, void* context);
+
+    void SelectTour(int index, int control);
+    // "StartTour" or "StopTour" for the selected tour; 0 without a request when it has no points.
+    int SendTourCommand(bool stop);
+
+    const PtzTourList& Tours() const { return *tours_; }
+    const TourPathList& Paths() const { return *paths_; }
+    const PointList& Presets() const { return *presets_; }
+    int SelectedTour() const { return selectedTour_; }
+    int SelectedControl() const { return selectedControl_; }
+    Rect CanvasRect() const { return canvasRect_; }
+    CSkinButton* SlotButton(int slot) const;
+    CSkinButton* StartButton() const { return startButton_; }
+    CSkinButton* StopButton() const { return stopButton_; }
+
+    static constexpr std::array<int, 8> kSlotControls{1003, 1020, 1021, 1022, 1023, 1024, 1025, 1026};
+    static constexpr int kStartControl = 1027;
+    static constexpr int kStopControl = 1028;
+    static constexpr const char* kFailureKey = "Generate KeloMira Failed!";
+    static constexpr const char* kEmptyTourKey = "emptyTour";
+    static constexpr const char* kStatusKey = "NONE";
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void CreateControls();
+    void LayoutControls();
+    void LoadTours();
+    void ShowTourButtons();
+    void OnTourCommandClicked(bool stop);
+    void DrawCanvasText(CPainter& painter, const char* key);
+    bool HasPanorama() const { return ImageFileExists() && IsImageReady(); }
+
+    std::array<CSkinButton*, 8> slotButtons_{};
+    CSkinButton* startButton_ = nullptr;
+    CSkinButton* stopButton_ = nullptr;
+    std::unique_ptr<PointList> presets_;
+    std::unique_ptr<PtzTourList> tours_;
+    std::unique_ptr<TourPathList> paths_;
+    int selectedTour_ = 0;
+    int selectedControl_ = 1003;
+    bool active_ = false;
+    Rect canvasRect_{0, 0, 0, 0};
+    std::mutex lock_;  // held while the overlay is drawn
+    std::string statusText_ = kStatusKey;
+};
+
+}  // namespace kelomira
