@@ -36,10 +36,8 @@ TEST(ImagePaths, FollowTheDirectoryAndTheStoredAddress) {
 
 TEST(ViewHandle, StoresWhatTheHostGives) {
     CKeloMiraHandle handle;
-    auto* parent = reinterpret_cast<QWidget*>(0x1000);
-    handle.SetParentWindow(parent);
     handle.SetParentWindow(nullptr);
-    EXPECT_EQ(handle.ParentWindow(), parent) << "null keeps the previous parent";
+    EXPECT_EQ(handle.ParentWindow(), nullptr);
 
     EXPECT_TRUE(handle.AttachLogin("10.0.0.9", 8080, -3));
     EXPECT_EQ(handle.LoginHandle(), -3) << "a non-positive handle is stored unchanged";
@@ -50,8 +48,9 @@ TEST(ViewHandle, StoresWhatTheHostGives) {
     handle.SetTextLookup(lookup, &userData);
     EXPECT_EQ(handle.LookupProc(), lookup);
     EXPECT_EQ(handle.LookupUserData(), &userData);
-    EXPECT_TRUE(handle.Show(false));
-    EXPECT_TRUE(handle.Show(true));
+    EXPECT_TRUE(handle.Show(false)) << "nothing to hide yet";
+    EXPECT_FALSE(handle.Show(true)) << "no parent window to show in";
+    EXPECT_EQ(handle.View(), nullptr);
 }
 
 TEST(ViewHandle, InterfaceDefaultsAnswerAsDocumented) {

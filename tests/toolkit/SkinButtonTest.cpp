@@ -122,32 +122,44 @@ TEST_F(SkinButtonTest, LeavingRestoresTheNormalFace) {
     EXPECT_EQ(FacePixel(), ImagePixel(kNormal));
 }
 
-TEST_F(SkinButtonTest, CaptionStartsCentredOrAgainstTheRightEdge) {
+TEST_F(SkinButtonTest, CaptionIsCentredOrAgainstTheRightEdgeAndAlwaysInside) {
     struct Case {
+        const char* name;
+        const char* caption;
         bool rightAligned;
-        int x;
+        int centre;  // of the ink; 0: not checked
+        int right;   // rightmost ink column at most; 0: not checked
     };
-    for (const Case c : {Case{false, 23}, Case{true, 45}}) {
-        SCOPED_TRACE(c.rightAligned ? "right-aligned" : "centred");
+    const Case cases[] = {
+        {"centred", "IIII", false, 35, 0},
+        {"right-aligned", "IIII", true, 0, 67},
+        {"the module's longest key", "w_Auto-Tour", false, 35, 0},
+        {"a translation longer than the button", "Automatische Rundfahrt", false, 35, 0},
+        {"right-aligned and too long", "Automatische Rundfahrt", true, 0, 67},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         button_->resize(70, 22);
         button_->SetBitmaps(kFlatGrey, kFlatGrey, kFlatGrey, kFlatGrey, 0, DrawStretch, 0, 0, 0);
-        button_->setText("IIII");
+        button_->setText(c.caption);
         button_->SetCaptionRightAligned(c.rightAligned);
         const QRect ink = MatchingBounds(Rendered(*button_), IsDark);
         ASSERT_FALSE(ink.isEmpty());
-        // The glyphs' side bearing puts the first ink a pixel or two right of the origin.
-        EXPECT_GE(ink.left(), c.x);
-        EXPECT_LE(ink.left(), c.x + 2);
+        EXPECT_GE(ink.left(), 1);
+        EXPECT_LE(ink.right(), 68);
+        if (c.centre != 0) {
+            EXPECT_NEAR(ink.center().x(), c.centre, 2);
+        }
+        if (c.right != 0) {
+            EXPECT_LE(ink.right(), c.right);
+            EXPECT_GE(ink.right(), c.right - 3);
+        }
         EXPECT_GE(ink.top(), (22 - 13) / 2);
     }
 }
 
 TEST_F(SkinButtonTest, DisabledCaptionIsEmbossed) {
     button_->SetBitmaps(kFlatGrey, kFlatGrey, kFlatGrey, kFlatGrey, 0, DrawStretch, 0, 0, 0);
-    QPalette palette = button_->palette();
-    palette.setColor(QPalette::Light, Qt::white);
-    palette.setColor(QPalette::Dark, QColor(0x40, 0x40, 0x40));
-    button_->setPalette(palette);
     button_->setText("IIII");
     button_->setEnabled(false);
     const QImage picture = Rendered(*button_);

@@ -2,9 +2,14 @@
 
 #include "KeloMira.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <string>
 
 namespace kelomira {
+
+class CKeloMiraDlg;
 
 // The host's handle on one panorama panel: keeps what the host tells it, logs in when asked, and owns the
 // view.
@@ -23,7 +28,9 @@ public:
     void SetTextLookup(TextLookupProc proc, void* userData) override;
     bool Show(bool show) override;
 
-    QWidget* ParentWindow() const { return parentWindow_; }
+    QWidget* ParentWindow() const { return parentWindow_.data(); }
+    // Null before the first Show(true), and again once the host destroyed its window and the view with it.
+    CKeloMiraDlg* View() const;
     const std::string& DeviceAddress() const { return deviceAddress_; }
     int Port() const { return port_; }
     int LoginHandle() const { return loginHandle_; }
@@ -36,7 +43,14 @@ public:
     static constexpr int kLoginAttempts = 3;
 
 private:
-    QWidget* parentWindow_ = nullptr;
+    bool CreateView();
+    void DestroyView();
+
+    // Both are Qt objects the host can destroy behind the handle's back: the parent window, and with it the
+    // view, its child.
+    QPointer<QWidget> parentWindow_;
+    QPointer<QWidget> view_;
+    bool viewCreated_ = false;
     int selfLogin_ = 0;
     std::string deviceAddress_;
     int loginHandle_ = 0;

@@ -10,14 +10,33 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kelomira {
 namespace {
 
-// The caption origin assumes a font about this wide per character and this high.
-constexpr int kCaptionCharWidth = 6;
+// The caption's cell height, from which its vertical place follows.
 constexpr int kCaptionHeight = 13;
+// Disabled captions are embossed: a highlight copy under text dark enough to read on the disabled face
+// (at least 3 : 1 against its darkest grey).
+const QColor kDisabledHighlight(0xFF, 0xFF, 0xFF);
+const QColor kDisabledText(0x66, 0x66, 0x66);
+
+// The horizontal squeeze of the caption font: its average character two fifths of its cell height, as the
+// module's bitmap font has it, and narrower still when the caption would not fit between the edges.
+double CaptionSqueeze(const QFont& font, const QString& caption, int room) {
+    const QFontMetricsF metrics(font);
+    double squeeze = 1.0;
+    const double average = metrics.averageCharWidth();
+    const int wanted = (2 * QFontMetrics(font).height()) / 5;
+    if (average > 0 && wanted > 0)
+        squeeze = wanted / average;
+    const double width = metrics.horizontalAdvance(caption) * squeeze;
+    if (width > room && width > 0)
+        squeeze *= room / width;
+    return squeeze;
+}
 
 QImage LoadImage(uint32_t id) {
     return id == 0 ? QImage() : LoadBitmapResource(id);
@@ -96,9 +115,9 @@ void CSkinButton::DrawItem(QPainter& surface, const ItemState& state) {
         DrawFace(surface, disabledImage_, rect);
         if (edge_ != 0)
             qDrawWinPanel(&surface, rect, palette(), false);
-        // Embossed: a highlight copy one pixel down and right, the shadow-grey text over it.
-        DrawCaption(surface, rect, origin + QPoint(1, 1), palette().color(QPalette::Light));
-        DrawCaption(surface, rect, origin, palette().color(QPalette::Dark));
+        // Embossed: a highlight copy one pixel down and right, the grey text over it.
+        DrawCaption(surface, rect, origin + QPoint(1, 1), kDisabledHighlight);
+        DrawCaption(surface, rect, origin, kDisabledText);
         return;
     }
 
@@ -125,9 +144,17 @@ void CSkinButton::DrawFace(QPainter& surface, const QImage& image, const QRect& 
         DrawBitmap(surface, image, rect, drawMode_);
 }
 
+// A caption keeps a pixel clear of each edge, where the face draws its border.
+int CSkinButton::CaptionRoom(const QRect& rect) {
+    return std::max(rect.width() - 4, 1);
+}
+
 QPoint CSkinButton::CaptionOrigin(const QRect& rect) const {
-    const int textWidth = kCaptionCharWidth * static_cast<int>(text().size());
-    const int x = captionRightAligned_ ? rect.width() - textWidth - 1 : (rect.width() - textWidth) / 2;
+    const QString caption = text();
+    const double squeeze = CaptionSqueeze(font(), caption, CaptionRoom(rect));
+    const int textWidth =
+        static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(caption) * squeeze));
+    const int x = captionRightAligned_ ? rect.width() - textWidth - 2 : (rect.width() - textWidth) / 2;
     return QPoint(x, (rect.height() - kCaptionHeight) / 2);
 }
 
@@ -141,7 +168,9 @@ void CSkinButton::DrawCaption(QPainter& surface, const QRect& clip, const QPoint
     surface.setFont(font());
     surface.setPen(colour);
     // The origin is the top-left of the text cell.
-    surface.drawText(origin.x(), origin.y() + QFontMetrics(font()).ascent(), caption);
+    surface.translate(origin.x(), origin.y() + QFontMetrics(font()).ascent());
+    surface.scale(CaptionSqueeze(font(), caption, CaptionRoom(QRect(QPoint(0, 0), size()))), 1.0);
+    surface.drawText(0, 0, caption);
     surface.restore();
 }
 

@@ -72,6 +72,7 @@ private:
     static void TileBitmap(QPainter& surface, const QImage& image, const QRect& rect);
     static void DrawFocusRect(QPainter& surface, const QRect& rect);
     QPoint CaptionOrigin(const QRect& rect) const;
+    static int CaptionRoom(const QRect& rect);
 
     std::optional<QCursor> cursor_;
     bool hovering_ = false;

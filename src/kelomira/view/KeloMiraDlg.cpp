@@ -1,83 +1,119 @@
 #include "view/KeloMiraDlg.h"
 
+#include "device/ServiceRegistry.h"
+#include "generation/GenerateController.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
+#include "platform/PostedMessage.h"
+#include "toolkit/CSkinButton.h"
+#include "toolkit/CSkinSlider.h"
 #include "toolkit/ControlId.h"
+#include "view/DeviceAddress.h"
 #include "view/ImageCanvas.h"
 #include "view/ImageFileWrites.h"
 #include "view/PtzPositionDlg.h"
 #include "view/ScaledCopy.h"
+#include "view/ViewControls.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
+#include <QShowEvent>
 
 namespace kelomira {
 namespace {
 
-constexpr int kCanvasControl = 1006;
-
-// The compact size the view starts at, and what the canvas leaves of it: a 1-pixel frame, the side strip
-// on the right and the button row below.
-constexpr int kCompactWidth = 526;
-constexpr int kCompactHeight = 143;
-constexpr int kSideStrip = 58;
-constexpr int kButtonRow = 26;
-
-// Moves a child and, while it is hidden, tells it its new size at once rather than when it is first shown:
-// the panels take their canvas size from the canvas's resize callbacks before the view is ever shown.
-void PlaceChild(QWidget* child, const QRect& geometry) {
-    const QSize oldSize = child->size();
-    child->setGeometry(geometry);
-    if (child->isVisible() || !child->testAttribute(Qt::WA_PendingResizeEvent))
-        return;
-    child->setAttribute(Qt::WA_PendingResizeEvent, false);
-    QResizeEvent resized(child->size(), oldSize);
-    QCoreApplication::sendEvent(child, &resized);
+CSkinButton* MakeButton(QWidget* parent, int controlId, const char* caption) {
+    auto* button = new CSkinButton(parent);
+    SetControlId(button, controlId);
+    button->setText(caption);
+    return button;
 }
 
 }  // namespace
 
-CKeloMiraDlg::CKeloMiraDlg(QWidget* parent) : CSkinDialog(parent), canvas_(new CImageCanvas(this)) {
-    SetControlId(canvas_, kCanvasControl);
+CKeloMiraDlg::CKeloMiraDlg(QWidget* parent) : CSkinDialog(parent) {
+    CreateControls();
+    parentSize_ = ParentSize();
 }
 
-CKeloMiraDlg::~CKeloMiraDlg() = default;
+CKeloMiraDlg::~CKeloMiraDlg() {
+    // Panels first, then the controller, whose deletion ends a running poll before it goes.
+    for (CSkinDialog* panel : {static_cast<CSkinDialog*>(ptzPositionDlg_),
+                               static_cast<CSkinDialog*>(presetDlg_), static_cast<CSkinDialog*>(tourDlg_)})
+        delete panel;
+    ptzPositionDlg_ = nullptr;
+    presetDlg_ = nullptr;
+    tourDlg_ = nullptr;
+    controller_.reset();
+}
+
+void CKeloMiraDlg::CreateControls() {
+    positionButton_ = MakeButton(this, kPositionButton, "KeloMira");
+    canvas_ = new CImageCanvas(this);
+    SetControlId(canvas_, kCanvasControl);
+    slider_ = new CSkinSlider(this);
+    SetControlId(slider_, kSizeSlider);
+    slider_->setWindowTitle("Slider1");
+    presetButton_ = MakeButton(this, kPresetButton, "w_Preset");
+    tourButton_ = MakeButton(this, kTourButton, "w_Auto-Tour");
+    generateButton_ = MakeButton(this, kGenerateButton, "w_Refresh");
+    badge_ = MakeButton(this, kGotoBadge, "GOTO");
+    fullChoice_ = MakeButton(this, kFullImageChoice, "2400");
+    fullChoice_->hide();
+    scaledChoice_ = MakeButton(this, kScaledImageChoice, "4800");
+    scaledChoice_->hide();
+
+    connect(positionButton_, &CSkinButton::clicked, this, [this] { SetMode(ModePosition); });
+    connect(presetButton_, &CSkinButton::clicked, this, [this] { SetMode(ModePreset); });
+    connect(tourButton_, &CSkinButton::clicked, this, [this] { SetMode(ModeTour); });
+    connect(generateButton_, &CSkinButton::clicked, this, &CKeloMiraDlg::OnGenerateButton);
+    connect(fullChoice_, &CSkinButton::clicked, this, [this] { ChooseImage(false); });
+    connect(scaledChoice_, &CSkinButton::clicked, this, [this] { ChooseImage(true); });
+}
 
 bool CKeloMiraDlg::OnInitDialog() {
     CSkinDialog::OnInitDialog();
-    CreatePanels();
+    CreateParts();
+    SkinButtons();
     RegisterCanvasLayers();
-    resize(kCompactWidth, kCompactHeight);
-    LayoutCanvas();
-    SelectImageFile(fullImagePath_);
+    if (trackingTimerId_ == 0)
+        trackingTimerId_ = startTimer(kParentTrackingMs);
+    MoveView(Rect{0, 0, kViewMinWidth, kViewMinHeight});
+    LayoutChildren();
+    slider_->setRange(0, 100);
+    slider_->setSingleStep(0);
+    slider_->setValue(0);
+    ChooseImage(false);
     return true;
 }
 
-void CKeloMiraDlg::CreatePanels() {
+void CKeloMiraDlg::CreateParts() {
+    auto place = [this](CSkinDialog* panel) {
+        panel->OnInitDialog();
+        panel->hide();
+        // Clicks on a panel's own background stay with it rather than dragging the view.
+        panel->setAttribute(Qt::WA_NoMousePropagation);
+    };
     if (ptzPositionDlg_ == nullptr) {
         ptzPositionDlg_ = new CPtzPositionDlg(this);
-        ptzPositionDlg_->OnInitDialog();
-        ptzPositionDlg_->setGeometry(0, 0, 0, 0);
-        ptzPositionDlg_->hide();  // its work is all on the canvas
+        place(ptzPositionDlg_);
     }
     if (presetDlg_ == nullptr) {
         presetDlg_ = new CPresetDlg(this);
-        presetDlg_->OnInitDialog();
-        presetDlg_->hide();
+        place(presetDlg_);
     }
     if (tourDlg_ == nullptr) {
         tourDlg_ = new CTourDlg(this);
-        tourDlg_->OnInitDialog();
-        tourDlg_->hide();
+        place(tourDlg_);
     }
+    if (!controller_)
+        controller_ = std::make_unique<CGenerateController>(this);
 }
 
-template <typename Visit>
-void CKeloMiraDlg::ForEachPanel(Visit visit) const {
-    for (CSkinDialog* panel : {static_cast<CSkinDialog*>(ptzPositionDlg_),
-                               static_cast<CSkinDialog*>(presetDlg_), static_cast<CSkinDialog*>(tourDlg_)})
-        if (panel != nullptr)
-            visit(*panel);
+void CKeloMiraDlg::SkinButtons() {
+    for (int control : {kPositionButton, kPresetButton, kTourButton, kGenerateButton})
+        SetButtonSkin(control, SkinWide);
+    SetButtonSkin(kGotoBadge, SkinGotoBadge);
+    SetButtonSkin(kFullImageChoice, SkinWide);
+    SetButtonSkin(kScaledImageChoice, SkinWide);
 }
 
 void CKeloMiraDlg::RegisterCanvasLayers() {
@@ -90,16 +126,121 @@ void CKeloMiraDlg::RegisterCanvasLayers() {
     canvas_->SetCallback(&CTourDlg::CanvasDraw, tourDlg_, CbDraw2);
     canvas_->SetCallback(&CTourDlg::CanvasMouse, this, CbMouse2);
     canvas_->SetCallback(&CTourDlg::CanvasResize, tourDlg_, CbResize2);
+    canvas_->SetCallback(&CGenerateController::DrawOverlay, controller_.get(), CbDraw3);
+    canvas_->SetCallback(&CGenerateController::OnCanvasResize, controller_.get(), CbResize3);
 }
 
-// Only the canvas and the side panels for now; the full layout of size steps and controls replaces this.
-void CKeloMiraDlg::LayoutCanvas() {
-    const QRect canvas(1, 1, width() - 2 - kSideStrip, height() - 2 - kButtonRow);
-    PlaceChild(canvas_, canvas);
-    const QRect side(canvas.right() + 1, canvas.top(), kSideStrip, canvas.height());
-    for (CSkinDialog* panel : {static_cast<CSkinDialog*>(presetDlg_), static_cast<CSkinDialog*>(tourDlg_)})
-        if (panel != nullptr)
-            panel->setGeometry(side);
+CSkinButton* CKeloMiraDlg::Button(int controlId) const {
+    return qobject_cast<CSkinButton*>(FindControl(this, controlId));
+}
+
+bool CKeloMiraDlg::AttachDevice(const std::string& address, int port, int loginHandle) {
+    if (loginHandle <= 0)
+        return true;
+    loginHandle_ = loginHandle;
+    deviceAddress_ = FormatDeviceAddress(address, port);
+    ptzPositionDlg_->SetLoginHandle(loginHandle);
+    controller_->SetLoginHandle(loginHandle);
+    presetDlg_->SetLoginHandle(loginHandle);
+    tourDlg_->SetLoginHandle(loginHandle);
+    CServiceRegistry::Instance().Init(loginHandle);
+    return true;
+}
+
+void CKeloMiraDlg::ResetModes() {
+    for (CSkinButton* button : {positionButton_, presetButton_, tourButton_, generateButton_}) {
+        button->SetChecked(false);
+        button->update();
+    }
+    badge_->hide();
+    presetDlg_->hide();
+    tourDlg_->hide();
+    ptzPositionDlg_->SetActive(false);
+    presetDlg_->SetActive(false);
+    controller_->SetGenerating(false);
+    tourDlg_->SetActive(false);
+}
+
+void CKeloMiraDlg::SetMode(int mode) {
+    if (ptzPositionDlg_ == nullptr)
+        return;  // before OnInitDialog there is nothing to switch
+    ResetModes();
+    CSkinButton* modeButton = nullptr;
+    switch (mode) {
+        case ModePosition:
+            ptzPositionDlg_->setGeometry(0, 0, 0, 0);  // it works on the canvas alone
+            badge_->show();
+            ptzPositionDlg_->SetActive(true);
+            modeButton = positionButton_;
+            break;
+        case ModePreset:
+            presetDlg_->setGeometry(ToQRect(layout_.side));
+            presetDlg_->show();
+            presetDlg_->SetActive(true);
+            modeButton = presetButton_;
+            break;
+        case ModeTour:
+            tourDlg_->setGeometry(ToQRect(layout_.side));
+            tourDlg_->show();
+            tourDlg_->SetActive(true);
+            modeButton = tourButton_;
+            break;
+        case ModeGenerate:
+            generateButton_->SetChecked(true);
+            badge_->show();
+            break;
+        default:
+            break;
+    }
+    if (modeButton != nullptr) {
+        modeButton->SetChecked(true);
+        modeButton->setFocus();
+    }
+    mode_ = mode;
+}
+
+void CKeloMiraDlg::EnableModeButtons(bool enabled) {
+    for (CSkinButton* button : {positionButton_, presetButton_, tourButton_})
+        button->setEnabled(enabled);
+}
+
+void CKeloMiraDlg::OnGenerateButton() {
+    if (!controller_)
+        return;
+    if (!controller_->IsGenerating()) {
+        SetMode(ModeGenerate);
+        EnableModeButtons(false);
+        controller_->SetGenerating(true);
+        generateButton_->setText(LookupText("Stop").c_str());
+        return;
+    }
+    controller_->SetGenerating(false);
+    EnableModeButtons(true);
+    const std::string url = controller_->GetImageUrl();
+    generateButton_->setText(
+        LookupText(url.find("jpg") != std::string::npos ? "w_Refresh" : "Generate").c_str());
+    ReloadImage();
+}
+
+void CKeloMiraDlg::ReloadImage() {
+    controller_->RetrieveImage(deviceAddress_, GetImagePath());
+    switch (mode_) {
+        case ModePosition:
+        case ModeGenerate:
+            SetMode(ModePosition);
+            break;
+        case ModePreset:
+        case ModeTour:
+            SetMode(mode_);
+            break;
+        default:
+            break;
+    }
+}
+
+void CKeloMiraDlg::StopGenerationIfRunning() {
+    if (controller_ && controller_->IsGenerating())
+        controller_->SetGenerating(false);
 }
 
 void CKeloMiraDlg::SetImageFiles(const std::string& fullPath, const std::string& scaledPath) {
@@ -109,8 +250,20 @@ void CKeloMiraDlg::SetImageFiles(const std::string& fullPath, const std::string&
 
 void CKeloMiraDlg::SelectImageFile(const std::string& path) {
     SetImagePath(path);
-    ForEachPanel([&](CSkinDialog& panel) { panel.SetImagePath(path); });
+    for (CSkinDialog* panel : {static_cast<CSkinDialog*>(ptzPositionDlg_),
+                               static_cast<CSkinDialog*>(presetDlg_), static_cast<CSkinDialog*>(tourDlg_)})
+        if (panel != nullptr)
+            panel->SetImagePath(path);
     canvas_->SetImagePath(path);
+}
+
+void CKeloMiraDlg::ChooseImage(bool scaled) {
+    SelectImageFile(scaled ? scaledImagePath_ : fullImagePath_);
+    CSkinButton* chosen = scaled ? scaledChoice_ : fullChoice_;
+    CSkinButton* other = scaled ? fullChoice_ : scaledChoice_;
+    other->SetChecked(false);
+    chosen->SetChecked(true);
+    other->update();
 }
 
 bool CKeloMiraDlg::SaveScaledCopy() {
@@ -124,7 +277,30 @@ bool CKeloMiraDlg::SaveScaledCopy() {
 
 void CKeloMiraDlg::SetImageReadyAll(bool ready) {
     canvas_->SetImageReady(ready);
-    ForEachPanel([&](CSkinDialog& panel) { panel.SetImageReady(ready); });
+    for (CSkinDialog* panel : {static_cast<CSkinDialog*>(ptzPositionDlg_),
+                               static_cast<CSkinDialog*>(presetDlg_), static_cast<CSkinDialog*>(tourDlg_)})
+        if (panel != nullptr)
+            panel->SetImageReady(ready);
+}
+
+bool CKeloMiraDlg::event(QEvent* event) {
+    if (auto* posted = dynamic_cast<CPostedMessage*>(event)) {
+        if (posted->Message() == UM_SIZE_MODE)
+            OnSizeModeRequest(static_cast<int>(posted->WParam()));
+        else if (posted->Message() == UM_GENERATE_END)
+            OnGenerateButton();
+        return true;
+    }
+    return CSkinDialog::event(event);
+}
+
+void CKeloMiraDlg::showEvent(QShowEvent* event) {
+    CSkinDialog::showEvent(event);
+    if (!controller_)
+        return;
+    // Showing fetches the camera's panorama, when it has one; the mode stays as it is.
+    if (controller_->GetImageUrl().find(".jpg") != std::string::npos)
+        controller_->RetrieveImage(deviceAddress_, GetImagePath());
 }
 
 }  // namespace kelomira

@@ -2,6 +2,7 @@
 
 #include "KeloMira.h"
 
+#include <cstddef>
 #include <string>
 
 namespace kelomira {
@@ -21,6 +22,9 @@ public:
     std::string LookupText(const std::string& key, int reserved = 0) const {
         return LookupText(key.c_str(), reserved);
     }
+
+    // Longer texts from the host are cut: a caption or canvas text has no use for more.
+    static constexpr size_t kMaxTextLength = 1024;
 
 private:
     TextLookupProc function_ = nullptr;
