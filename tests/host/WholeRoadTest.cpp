@@ -1,0 +1,168 @@
+// A host's whole day with one panel, through IKeloMira alone: the module loaded with dlopen into a plain
+// window, against the simulated camera.
+#include "KeloMira.h"
+
+#include "CameraFixture.h"
+#include "PixelTools.h"
+
+#include <dlfcn.h>
+
+#include <QAbstractButton>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* HostTexts(const char* key, void*, int) {
+    return std::string(key) == "Stop" ? "Halt" : key;
+}
+
+bool IsViewBoxGreen(QRgb p) {
+    return qGreen(p) > qRed(p) + 5 && qBlue(p) + 10 < qRed(p);
+}
+
+// How many pixels went the way a translucent fill of colour takes them, from before to after.
+int TintedTowards(const QImage& before, const QImage& after, const QColor& colour) {
+    int tinted = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const QRgb a = Pixel(before, x, y);
+            const QRgb b = Pixel(after, x, y);
+            auto towards = [](int from, int to, int target) {
+                return target > from ? to > from : target < from ? to < from : to == from;
+            };
+            if (a != b && towards(qRed(a), qRed(b), colour.red()) &&
+                towards(qGreen(a), qGreen(b), colour.green()) && towards(qBlue(a), qBlue(b), colour.blue()))
+                ++tinted;
+        }
+    return tinted;
+}
+
+}  // namespace
+
+class WholeRoad : public CameraFixture {
+protected:
+    void SetUp() override {
+        CameraFixture::SetUp();
+        StartCamera(
+            R"({"panorama": {"durationMs": 2500}, "speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}})");
+        library_ = dlopen(KELOMIRA_LIB_DIR "/libKeloMira.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        create_ = reinterpret_cast<decltype(&CreateKeloMira)>(dlsym(library_, "CreateKeloMira"));
+        release_ = reinterpret_cast<decltype(&ReleaseKeloMira)>(dlsym(library_, "ReleaseKeloMira"));
+        ASSERT_NE(create_, nullptr);
+        ASSERT_NE(release_, nullptr);
+    }
+
+    void TearDown() override {
+        if (library_ != nullptr)
+            dlclose(library_);
+        CameraFixture::TearDown();
+    }
+
+    // The panel's children are the module's own classes; a host sees them only as widgets.
+    QWidget* Child(const char* className) {
+        for (QWidget* child : host_.findChildren<QWidget*>())
+            if (std::string(child->metaObject()->className()) == className && child->isVisible())
+                return child;
+        return nullptr;
+    }
+
+    QAbstractButton* ButtonReading(const char* caption) {
+        for (QAbstractButton* button : host_.findChildren<QAbstractButton*>())
+            if (button->text() == caption && button->isVisible())
+                return button;
+        return nullptr;
+    }
+
+    void Click(QWidget& widget, QPoint at) {
+        QTest::mouseClick(host_.windowHandle(), Qt::LeftButton, {}, widget.mapTo(&host_, at));
+    }
+
+    QImage CanvasShown() { return Rendered(*Child("kelomira::CImageCanvas")); }
+
+    void* library_ = nullptr;
+    decltype(&CreateKeloMira) create_ = nullptr;
+    decltype(&ReleaseKeloMira) release_ = nullptr;
+    QWidget host_;
+    QTemporaryDir images_;
+};
+
+TEST_F(WholeRoad, GenerateViewMoveAndCallPresetsAndToursThroughTheInterfaceAlone) {
+    host_.resize(900, 300);
+    host_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+
+    IKeloMira* panel = create_(0);
+    ASSERT_NE(panel, nullptr);
+    panel->SetParentWindow(&host_);
+    ASSERT_EQ(panel->Login("127.0.0.1", Port(), "admin", kPassword, 0), 0);
+    panel->SetImageDirectory(images_.path().toLocal8Bit().constData());
+    int userData = 1;
+    panel->SetTextLookup(HostTexts, &userData);
+    ASSERT_TRUE(panel->Show(true));
+    QWidget* canvas = Child("kelomira::CImageCanvas");
+    ASSERT_NE(canvas, nullptr);
+
+    // Generation: the pie grows on the canvas while the button offers to stop.
+    QAbstractButton* generate = ButtonReading("Generate");
+    ASSERT_NE(generate, nullptr) << "the camera holds no panorama yet";
+    Click(*generate, {27, 11});
+    EXPECT_EQ(generate->text(), "Halt");
+    EXPECT_EQ(Camera().CountRequests("keloMiraControl.startGenerateKeloMira"), 1u);
+    const auto pieArea = [&] {
+        const QImage shown = CanvasShown();
+        int area = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                area += Pixel(shown, x, y) == qRgb(0xC9, 0xC9, 0xC9);
+        return area;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(Camera().CountRequests("keloMiraControl.getKeloMiraProgress") >= 1, 3000);
+    QTest::qWait(150);
+    const int early = pieArea();
+    QTRY_VERIFY_WITH_TIMEOUT(Camera().CountRequests("keloMiraControl.getKeloMiraProgress") >= 2, 3000);
+    QTest::qWait(150);
+    EXPECT_GT(early, 0);
+    EXPECT_GT(pieArea(), early) << "the pie grew";
+
+    // At 100 % the panorama comes down, gets its scaled copy and is shown with the camera's view box.
+    QTRY_COMPARE_WITH_TIMEOUT(generate->text(), QString("w_Refresh"), 10000);
+    const QString full = images_.filePath("127.0.0.1_kelomira.jpg");
+    const QString scaled = images_.filePath("127.0.0.1_scale_kelomira.jpg");
+    EXPECT_EQ(QImageReader(full).size(), QSize(2400, 600));
+    EXPECT_EQ(QImageReader(scaled).size(), QSize(4800, 1200));
+    QTRY_VERIFY_WITH_TIMEOUT(!MatchingBounds(CanvasShown(), IsViewBoxGreen).isEmpty(), 3000);
+
+    // A click on the canvas moves the camera.
+    Click(*canvas, {300, 60});
+    EXPECT_EQ(Camera().CountRequests("ptz.moveAbsolutely"), 1u);
+
+    // Preset mode: the panel in the side area, every preset boxed in cyan on the canvas.
+    QTest::qWait(150);
+    const QImage positionMode = CanvasShown();
+    Click(*ButtonReading("w_Preset"), {27, 11});
+    ASSERT_NE(Child("kelomira::CPresetDlg"), nullptr);
+    QTest::qWait(250);
+    EXPECT_GT(TintedTowards(positionMode, CanvasShown(), QColor(0, 255, 255)), 1000);
+
+    // Tour mode: the selected tour's boxes and its path.
+    Click(*ButtonReading("w_Auto-Tour"), {27, 11});
+    ASSERT_NE(Child("kelomira::CTourDlg"), nullptr);
+    EXPECT_EQ(Child("kelomira::CPresetDlg"), nullptr);
+    QTest::qWait(250);
+    const QImage tour = CanvasShown();
+    EXPECT_FALSE(MatchingBounds(tour, [](QRgb p) { return p == qRgb(166, 250, 0); }).isEmpty());
+
+    // Releasing the handle logs out of the camera it logged in to.
+    release_(panel);
+    EXPECT_EQ(Camera().CountRequests("logout"), 1u);
+    EXPECT_TRUE(host_.findChildren<QWidget*>().isEmpty());
+}
