@@ -154,12 +154,13 @@ TEST(ImageCanvas, KindsFillTheirSlotsAndLayersPaintInTheOrderThreeZeroOneTwo) {
     canvas.SetCallback(&RecordingLayer::Draw, &layers[0], CbDraw0);
     canvas.SetCallback(&RecordingLayer::Mouse, &layers[0], CbMouse0);
     canvas.SetCallback(&RecordingLayer::Resize, &layers[0], CbResize0);
+    // Kinds 5 and 6 come last for their layers: a context they stored would stay and take the layer's calls.
+    canvas.SetCallback(&RecordingLayer::Resize, &layers[1], CbResize1);
     canvas.SetCallback(&RecordingLayer::Draw, &layers[1], CbDraw1);
     canvas.SetCallback(&RecordingLayer::Mouse, &strangers[0], CbMouse1);
-    canvas.SetCallback(&RecordingLayer::Resize, &layers[1], CbResize1);
+    canvas.SetCallback(&RecordingLayer::Resize, &layers[2], CbResize2);
     canvas.SetCallback(&RecordingLayer::Draw, &layers[2], CbDraw2);
     canvas.SetCallback(&RecordingLayer::Mouse, &strangers[1], CbMouse2);
-    canvas.SetCallback(&RecordingLayer::Resize, &layers[2], CbResize2);
     canvas.SetCallback(&RecordingLayer::Draw, &layers[3], CbDraw3);
     canvas.SetCallback(&RecordingLayer::Resize, &layers[3], CbResize3);
     canvas.SetCallback(&RecordingLayer::Draw, &strangers[2], CbMouse0);  // a draw function is no mouse slot
