@@ -15,6 +15,9 @@ struct CameraOptions {
     int lockoutAttempts = 5;
     int lockoutSeconds = 60;
     int keyIterations = 100000;  // PBKDF2 iterations of the stored key
+    // What the camera tells about itself at log-in.
+    std::string model = "KeloMira Camera Simulator";
+    std::string serialNumber = "KMS-0001";
 };
 
 }  // namespace kelomira::camera

@@ -267,7 +267,7 @@ void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& r
     SendJson(response, 200,
              {{"token", *token},
               {"device",
-               {{"model", "KeloMira Camera Simulator"}, {"serialNumber", "KMS-0001"}, {"channelCount", 1}}}});
+               {{"model", options_.model}, {"serialNumber", options_.serialNumber}, {"channelCount", 1}}}});
 }
 
 void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& response) {

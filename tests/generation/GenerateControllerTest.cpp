@@ -12,7 +12,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 using namespace kelomira;
 
@@ -41,6 +44,8 @@ std::string Status(const char* state) {
            R"(", "Position": [10.0, 5.0, 1.0]}}})";
 }
 
+constexpr const char* kFailedReply = R"({"result": false, "error": {"code": 1, "message": "busy"}})";
+
 std::string ProgressReply(int progress) {
     return R"({"result": true, "params": {"progress": )" + std::to_string(progress) + "}}";
 }
@@ -55,14 +60,31 @@ protected:
     }
 
     // The canvas a layer draws on: 400 x 100, filled white.
-    QImage Render(CGenerateController& controller) {
+    static QImage Render(CGenerateController& controller) {
+        return Expected([&](CPainter& painter) { CGenerateController::DrawOverlay(&painter, &controller); });
+    }
+
+    // That canvas with what draw paints on it, for pictures to compare with.
+    static QImage Expected(const std::function<void(CPainter&)>& draw) {
         QImage image(400, 100, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter surface(&image);
         CPainter painter;
         painter.AttachDC(&surface);
-        CGenerateController::DrawOverlay(&painter, &controller);
+        draw(painter);
         return image;
+    }
+
+    static CaptionItem Caption(QrxRect box, ColorRef colour, int style, std::string text) {
+        CaptionItem caption;
+        caption.left = box.left;
+        caption.top = box.top;
+        caption.right = box.right;
+        caption.bottom = box.bottom;
+        caption.colour = colour;
+        caption.style = style;
+        caption.text = std::move(text);
+        return caption;
     }
 
     MessageReceiver receiver_;
@@ -238,16 +260,35 @@ TEST_F(GenerateControllerTest, AWholeGenerationEndsWithADownloadablePanorama) {
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kPieGrey = 0xFFC9C9C9;
 
+TEST(ProgressEndPoint, RunsClockwiseFromTheTop) {
+    struct Row {
+        int progress;
+        int x;
+        int y;
+    };
+    // The 400 x 100 canvas: centre (200, 50), radius 33. Sines and cosines are cut toward zero.
+    const Row rows[] = {{0, 200, 18}, {25, 233, 50}, {30, 231, 60}, {50, 200, 82}, {75, 167, 50}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.progress);
+        const CGenerateController::PiePoint end =
+            CGenerateController::ProgressEndPoint(200, 50, 33, row.progress);
+        EXPECT_EQ(end.x, row.x);
+        EXPECT_EQ(end.y, row.y);
+    }
+}
+
 TEST_F(GenerateControllerTest, ProgressPieGrowsClockwiseFromTheTop) {
     struct Row {
         int progress;
         bool upperRight;  // (216, 33): inside the first quarter
         bool rightBelow;  // (226, 54): just past a quarter
         bool lowerLeft;   // (190, 75): just past the bottom
+        std::optional<QPoint> end;  // where the wedge ends, when the indicator's geometry gives one
     };
     const Row rows[] = {
-        {0, false, false, false}, {25, true, false, false}, {30, true, true, false},
-        {60, true, true, true},   {100, true, true, true},  {-30, false, false, false},
+        {0, false, false, false, QPoint(200, 18)}, {25, true, false, false, QPoint(233, 50)},
+        {30, true, true, false, QPoint(231, 60)},  {60, true, true, true, std::nullopt},
+        {100, true, true, true, std::nullopt},     {-30, false, false, false, std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.progress);
@@ -262,37 +303,52 @@ TEST_F(GenerateControllerTest, ProgressPieGrowsClockwiseFromTheTop) {
         EXPECT_EQ(image.pixel(200, 17), kPieGrey) << "the circle is always outlined";
         EXPECT_EQ(image.pixel(166, 50), kWhite) << "nothing outside the square (167, 17, 233, 83)";
         EXPECT_EQ(image.pixel(10, 10), kWhite);
+        if (row.end) {
+            // The wedge in the square (167, 17, 233, 83) from the top to the end point, and the percentage
+            // in black in the box (178, 39, 222, 61).
+            const QImage expected = Expected([&](CPainter& painter) {
+                painter.DrawProgressPie(167, 17, 233, 83, 200, 17, row.end->x(), row.end->y(), 1, 0xC9C9C9);
+                painter.DrawCaption(Caption({178, 39, 222, 61}, 0, 2, std::to_string(row.progress) + "%"));
+            });
+            EXPECT_EQ(image, expected);
+        }
         controller->SetGenerating(false);
     }
 }
 
 TEST_F(GenerateControllerTest, RefusalTextIsDrawnInItsBox) {
-    RestartCamera(CannedReplies(Movement("Scan", 2), Status("Idle")));
-    auto controller = MakeController();
-    controller->SetGenerating(true);
-    ASSERT_FALSE(controller->IsOk());
-    const QImage image = Render(*controller);
-    // The text is yellow (246, 246, 54); the box is (180, 41, 220, 59) and the text starts at its top.
-    int yellowInRows = 0;
-    int yellowAbove = 0;
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 400; ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            const bool yellow = qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 150;
-            if (yellow && y >= 41 && y < 59)
-                ++yellowInRows;
-            else if (yellow && y < 41)
-                ++yellowAbove;
-        }
-    }
-    EXPECT_GT(yellowInRows, 20);
-    EXPECT_EQ(yellowAbove, 0);
+    receiver_.texts = {{"Generate KeloMira Failed,Please stop", "Refused, stop"},
+                       {"w_Auto-Scan", "the scan"},
+                       {"None", "nothing"}};
+    struct Row {
+        const char* name;
+        std::string scenario;
+        bool poll;
+        const char* text;  // the looked-up texts, and the movement number (one more after a refusal)
+    };
+    const Row rows[] = {
+        {"a scan refuses the start", CannedReplies(Movement("Scan", 2), Status("Idle")), false,
+         "Refused, stop the scan 3!"},
+        {"a failed poll", CannedReplies(Movement("None", 0), Status("Idle"), kFailedReply), true,
+         "Refused, stop nothing 0!"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RestartCamera(row.scenario);
+        auto controller = MakeController();
+        controller->SetGenerating(true);
+        if (row.poll)
+            CGenerateController::OnPollTimer(controller.get());
+        ASSERT_FALSE(controller->IsOk());
+        // Yellow (246, 246, 54) in the box (180, 41, 220, 59).
+        const QImage expected = Expected([&](CPainter& painter) {
+            painter.DrawCaption(Caption({180, 41, 220, 59}, 0x36F6F6, 0, row.text));
+        });
+        EXPECT_EQ(Render(*controller), expected);
 
-    controller->SetGenerating(false);
-    const QImage idle = Render(*controller);
-    QImage blank(400, 100, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    EXPECT_EQ(idle, blank) << "nothing is drawn while not generating";
+        controller->SetGenerating(false);
+        EXPECT_EQ(Render(*controller), Expected([](CPainter&) {})) << "nothing is drawn while not generating";
+    }
 }
 
 }  // namespace

@@ -9,9 +9,17 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 using namespace kelomira;
 namespace fs = std::filesystem;
@@ -27,6 +35,52 @@ QSize JpegSize(const fs::path& path) {
     QImageReader reader(QString::fromStdString(path.string()), "jpeg");
     return reader.canRead() ? reader.size() : QSize();
 }
+
+// A loopback listener that never accepts, with its accept queue filled: Linux drops the handshake of any
+// further connection, which then neither completes nor is refused.
+class UnansweredListener {
+public:
+    UnansweredListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            listen(listener_, 0) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        // Connect until one connection stays pending: the queue is full from then on.
+        for (int i = 0; i < 16 && !full_; ++i) {
+            const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (filler < 0)
+                return;
+            fillers_.push_back(filler);
+            if (connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                continue;
+            pollfd connected{filler, POLLOUT, 0};
+            full_ = errno == EINPROGRESS && poll(&connected, 1, 200) == 0;
+        }
+    }
+    ~UnansweredListener() {
+        for (const int filler : fillers_)
+            close(filler);
+        if (listener_ >= 0)
+            close(listener_);
+    }
+    UnansweredListener(const UnansweredListener&) = delete;
+    UnansweredListener& operator=(const UnansweredListener&) = delete;
+
+    bool IsFull() const { return full_; }
+    int Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
 
 // A view with its image files in a fresh directory, and a controller attached to the camera.
 class ImageRetrieval : public DeviceFixture {
@@ -194,9 +248,30 @@ TEST_F(ImageRetrieval, AnUnparsableAddressShowsTheMessageBox) {
 TEST_F(ImageRetrieval, AnUnreachableCameraFailsWithinTheConnectTimeOut) {
     CameraWithPanorama("");
     const std::string urlPath = controller_->GetImageUrl();
-    view_->SetImageReadyAll(true);
-    EXPECT_FALSE(DownloadFile("http://127.0.0.1:" + std::to_string(UnusedPort()) + urlPath, full_.string()));
-    EXPECT_FALSE(fs::exists(full_));
+    UnansweredListener unanswered;
+    ASSERT_TRUE(unanswered.IsFull());
+    ASSERT_TRUE(fs::create_directories(full_.parent_path())) << "the download must get as far as connecting";
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        int port;
+        milliseconds atLeast;
+        milliseconds below;
+    } rows[] = {
+        {"refused: at once", UnusedPort(), milliseconds(0), milliseconds(2000)},
+        {"never answered: the 5000 ms connect time-out", unanswered.Port(), milliseconds(4500),
+         milliseconds(8000)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(DownloadFile("http://127.0.0.1:" + std::to_string(row.port) + urlPath, full_.string()));
+        const auto elapsed =
+            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_GE(elapsed, row.atLeast) << elapsed.count() << " ms";
+        EXPECT_LT(elapsed, row.below) << elapsed.count() << " ms";
+        EXPECT_TRUE(fs::is_empty(full_.parent_path())) << "no file, not even a partial one";
+    }
 }
 
 }  // namespace

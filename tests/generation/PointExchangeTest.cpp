@@ -24,6 +24,14 @@ std::string CannedPoints(const char* method, const std::string& reply) {
     return std::string(R"({"faults": {")") + method + R"(": {"reply": )" + reply + "}}}";
 }
 
+// What the canned answers below make of an entry.
+bool HasWholeView(const PointEntry& entry) {
+    return SameRect(entry.box, {0, 0, 400, 100});
+}
+bool HasPosition90(const PointEntry& entry) {
+    return entry.position[0] == 90.0 && entry.position[1] == 10.0 && entry.position[2] == 2.0;
+}
+
 class PointExchange : public DeviceFixture {
 protected:
     std::unique_ptr<PointList> MakeList(int count) {
@@ -76,23 +84,42 @@ TEST_F(PointExchange, BoxesAreClampedToTheFrameThenMappedIntoTheView) {
 }
 
 TEST_F(PointExchange, ListsAreSentWhateverTheirCount) {
+    struct Exchange {
+        const char* method;
+        void (*call)(PointList&, int, const Rect&);
+        nlohmann::json answer;  // the camera's answer for every point
+        bool (*answered)(const PointEntry&);
+    };
+    const Exchange exchanges[] = {
+        {"keloMiraControl.getKeloMiraPoints",
+         &GetKeloMiraPoints,
+         {{"rect", {0, 0, 4800, 1200}}},
+         &HasWholeView},
+        {"keloMiraControl.getPtzCoordinate",
+         &GetPtzCoordinate,
+         {{"position", {90.0, 10.0, 2.0}}},
+         &HasPosition90},
+    };
     struct Row {
         int count;
         size_t sent;
     };
-    for (const Row row : {Row{0, 0}, Row{3, 3}, Row{301, 300}}) {
-        SCOPED_TRACE(row.count);
-        nlohmann::json points = nlohmann::json::array();
-        for (size_t i = 0; i < row.sent; ++i)
-            points.push_back({{"rect", {0, 0, 4800, 1200}}});
-        RestartCamera(CannedPoints("keloMiraControl.getKeloMiraPoints", PointsReply(points)));
-        auto list = MakeList(row.count);
-        GetKeloMiraPoints(*list, loginHandle_, {0, 0, 400, 100});
-        ASSERT_EQ(Camera().CountRequests("keloMiraControl.getKeloMiraPoints"), 1u) << "sent even when empty";
-        EXPECT_EQ(LastParams("keloMiraControl.getKeloMiraPoints")["points"].size(), row.sent);
-        EXPECT_EQ(list->count, static_cast<int>(row.sent));
-        for (size_t i = 0; i < row.sent; ++i)
-            ASSERT_TRUE(SameRect(list->entries[i].box, {0, 0, 400, 100})) << i;
+    for (const Exchange& exchange : exchanges) {
+        // A count beyond the list's 300 entries must not take the exchange past them.
+        for (const Row row : {Row{0, 0}, Row{3, 3}, Row{301, 300}}) {
+            SCOPED_TRACE(std::string(exchange.method) + ", count " + std::to_string(row.count));
+            nlohmann::json points = nlohmann::json::array();
+            for (size_t i = 0; i < row.sent; ++i)
+                points.push_back(exchange.answer);
+            RestartCamera(CannedPoints(exchange.method, PointsReply(points)));
+            auto list = MakeList(row.count);
+            exchange.call(*list, loginHandle_, {0, 0, 400, 100});
+            ASSERT_EQ(Camera().CountRequests(exchange.method), 1u) << "sent even when empty";
+            EXPECT_EQ(LastParams(exchange.method)["points"].size(), row.sent);
+            EXPECT_EQ(list->count, static_cast<int>(row.sent));
+            for (size_t i = 0; i < row.sent; ++i)
+                ASSERT_TRUE(exchange.answered(list->entries[i])) << i;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "CameraTestSupport.h"
@@ -74,6 +75,34 @@ TEST_F(ClientLogin, RightPasswordGivesNewHandlesAndDeviceInfo) {
     EXPECT_EQ(methods,
               (std::vector<std::string>{"login.challenge", "login", "logout", "login.challenge", "login"}));
     CLIENT_Logout(second.handle);
+}
+
+TEST_F(ClientLogin, DeviceTextsLongerThanTheirFieldsAreCutAndTerminated) {
+    camera::CameraOptions options = TestCameraOptions();
+    options.model = std::string(100, 'M');
+    options.serialNumber = std::string(sizeof MorvaneDeviceInfo::serialNumber, 'S');  // one too many
+    auto camera = StartCamera(options);
+    ASSERT_TRUE(camera);
+    MorvaneDeviceInfo info;
+    std::memset(&info, '#', sizeof info);  // a lost terminator shows as a field without NUL
+    int error = -1;
+    const int handle =
+        CLIENT_LoginEx("127.0.0.1", camera->Port(), kTestUser, kTestPassword, 0, nullptr, &info, 0, &error);
+    ASSERT_GT(handle, 0) << error;
+    const struct {
+        const char* name;
+        const char* field;
+        size_t size;
+        char letter;
+    } fields[] = {{"model", info.model, sizeof info.model, 'M'},
+                  {"serialNumber", info.serialNumber, sizeof info.serialNumber, 'S'}};
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.name);
+        ASSERT_NE(std::memchr(field.field, '\0', field.size), nullptr);
+        EXPECT_EQ(std::string(field.field), std::string(field.size - 1, field.letter));
+    }
+    EXPECT_EQ(info.channelCount, 1);
+    CLIENT_Logout(handle);
 }
 
 TEST_F(ClientLogin, WrongPasswordAndUnknownUserCannotBeToldApart) {

@@ -20,14 +20,16 @@ std::string Format(const char* format, ...) {
 }
 
 TEST(TextFormat, NumbersKeepTheirPointUnderACommaLocale) {
-    // Build a German locale for this test alone; hosts often run in one.
+    // Build a German locale for this test alone; hosts often run in one. Its sources come with the package
+    // locales of scripts/packages.txt, so a machine without them is set up wrongly: that fails, since a skip
+    // would leave a green run that never checked.
     const auto dir = std::filesystem::temp_directory_path() / ("kelomira-locale-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string command =
         "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         std::filesystem::remove_all(dir);
-        GTEST_SKIP() << "localedef cannot build de_DE here";
+        FAIL() << "localedef cannot build de_DE: is the package locales installed?";
     }
     setenv("LOCPATH", dir.c_str(), 1);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);

@@ -4,6 +4,7 @@
 #include "PixelTools.h"
 #include "ViewTestFiles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTest>
 #include <QTimerEvent>
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +85,30 @@ protected:
     }
 };
 
+// picture as a JPEG padded with a comment segment to exactly size bytes.
+QByteArray PaddedJpeg(const QImage& picture, qsizetype size) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "JPEG"));
+    const qsizetype padding = size - bytes.size();  // marker FF FE, two length bytes, the comment
+    EXPECT_GE(padding, 4);
+    EXPECT_LE(padding, 0xFFFF + 2);
+    QByteArray comment("\xFF\xFE", 2);
+    comment.append(static_cast<char>((padding - 2) >> 8));
+    comment.append(static_cast<char>((padding - 2) & 0xFF));
+    comment.append(QByteArray(padding - 4, ' '));
+    bytes.insert(2, comment);  // right after the start-of-image marker
+    return bytes;
+}
+
+// Truncates and writes the file, which keeps its inode.
+void RewriteInPlace(const std::string& path, const QByteArray& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.constData(), bytes.size());
+    ASSERT_TRUE(file.good());
+}
+
 bool IsFlat(const QImage& picture) {
     return !picture.isNull() && MatchingBounds(picture, [](QRgb p) { return p != kFlat; }).isEmpty();
 }
@@ -128,12 +154,13 @@ TEST(ImageCanvas, KindsFillTheirSlotsAndLayersPaintInTheOrderThreeZeroOneTwo) {
     canvas.SetCallback(&RecordingLayer::Draw, &layers[0], CbDraw0);
     canvas.SetCallback(&RecordingLayer::Mouse, &layers[0], CbMouse0);
     canvas.SetCallback(&RecordingLayer::Resize, &layers[0], CbResize0);
+    // Kinds 5 and 6 come last for their layers: a context they stored would stay and take the layer's calls.
+    canvas.SetCallback(&RecordingLayer::Resize, &layers[1], CbResize1);
     canvas.SetCallback(&RecordingLayer::Draw, &layers[1], CbDraw1);
     canvas.SetCallback(&RecordingLayer::Mouse, &strangers[0], CbMouse1);
-    canvas.SetCallback(&RecordingLayer::Resize, &layers[1], CbResize1);
+    canvas.SetCallback(&RecordingLayer::Resize, &layers[2], CbResize2);
     canvas.SetCallback(&RecordingLayer::Draw, &layers[2], CbDraw2);
     canvas.SetCallback(&RecordingLayer::Mouse, &strangers[1], CbMouse2);
-    canvas.SetCallback(&RecordingLayer::Resize, &layers[2], CbResize2);
     canvas.SetCallback(&RecordingLayer::Draw, &layers[3], CbDraw3);
     canvas.SetCallback(&RecordingLayer::Resize, &layers[3], CbResize3);
     canvas.SetCallback(&RecordingLayer::Draw, &strangers[2], CbMouse0);  // a draw function is no mouse slot
@@ -274,21 +301,30 @@ TEST_F(CanvasBackgroundTest, ThePanoramaIsShownStretchedOnlyWhenItExistsAndIsRea
 }
 
 TEST_F(CanvasBackgroundTest, AReplacedPanoramaIsShownAtTheNextRepaint) {
+    // Rewritten in place with a picture of the same size, and the old time stamp put back: the file system
+    // cannot tell the two apart, only the module's own note of its write does.
+    constexpr qsizetype kFileSize = 4096;
+    const QImage redAndBlue(QString::fromStdString(panorama_));
+    ASSERT_FALSE(redAndBlue.isNull());
+    RewriteInPlace(panorama_, PaddedJpeg(redAndBlue, kFileSize));
     canvas_.SetImagePath(panorama_);
     canvas_.SetImageReady(true);
     ASSERT_TRUE(ShowsPanorama());
 
     struct stat before {};
     ASSERT_EQ(stat(panorama_.c_str(), &before), 0);
-    // In place, same size, and the old time stamp put back: only the module's own note tells.
-    const std::string green = files_.Write("green.jpg", 40, 10, Qt::green);
-    std::filesystem::copy_file(green, panorama_, std::filesystem::copy_options::overwrite_existing);
+    QImage green(40, 10, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    RewriteInPlace(panorama_, PaddedJpeg(green, kFileSize));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, panorama_.c_str(), times, 0), 0);
     struct stat after {};
     ASSERT_EQ(stat(panorama_.c_str(), &after), 0);
-    if (after.st_size == before.st_size && after.st_ino == before.st_ino) {
-        const timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(utimensat(AT_FDCWD, panorama_.c_str(), times, 0), 0);
-    }
+    ASSERT_EQ(after.st_dev, before.st_dev);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     NoteImageFileWritten();
     EXPECT_TRUE(Near(Pixel(Repainted(), 100, 25), Qt::green));
 

@@ -138,12 +138,11 @@ TEST_F(PtzPositionTest, ActivatingShowsTheCameraPositionOnThePanorama) {
               json(kCameraPosition));
 
     const QImage overlay = Overlay();
-    // The outline, under the translucent fill.
-    EXPECT_TRUE(Near(Pixel(overlay, 200, 40), QColor(154, 205, 53), 10));
-    EXPECT_TRUE(Near(Pixel(overlay, 239, 59), QColor(154, 205, 53), 10));
-    const QRgb inside = Pixel(overlay, 220, 50);  // the translucent fill over white
-    EXPECT_LT(qBlue(inside), 240);
-    EXPECT_GT(qRed(inside), 200);
+    // The fill RGB(169, 255, 0) at alpha 35 of 255 over white: 169 * 35/255 + 255 * 220/255 = 243 red,
+    // 255 green, 220 blue. Over the outline RGB(154, 205, 53), which it covers: (156, 212, 46).
+    EXPECT_EQ(Pixel(overlay, 220, 50), qRgb(243, 255, 220));
+    EXPECT_EQ(Pixel(overlay, 200, 40), qRgb(156, 212, 46));
+    EXPECT_EQ(Pixel(overlay, 239, 59), qRgb(156, 212, 46));
     EXPECT_EQ(MatchingBounds(overlay, [](QRgb p) { return p != qRgb(255, 255, 255); }),
               QRect(200, 40, 40, 20));
 

@@ -40,31 +40,6 @@ constexpr const char* kRefusalKey = "Generate KeloMira Failed,Please stop";
 constexpr ColorRef kPieColour = 0xC9C9C9;
 constexpr double kPi = 3.1415926;  // the indicator's geometry is defined with this value
 
-struct QuadrantPoint {
-    int x;
-    int y;
-};
-
-// The pie's end point for progress p, running clockwise from the top, 3.6 degrees per percent.
-QuadrantPoint ProgressPoint(int cx, int cy, int r, int p) {
-    const int q = p / 25;
-    double a = 0;
-    switch (q) {
-        case 0:
-            a = (0.5 - 0.02 * p) * kPi;
-            return {cx + static_cast<int>(std::cos(a) * r), cy - static_cast<int>(std::sin(a) * r)};
-        case 1:
-            a = 0.02 * (p - 25) * kPi;
-            return {cx + static_cast<int>(std::cos(a) * r), cy + static_cast<int>(std::sin(a) * r)};
-        case 2:
-            a = (0.5 - 0.02 * (p - 50)) * kPi;
-            return {cx - static_cast<int>(std::cos(a) * r), cy + static_cast<int>(std::sin(a) * r)};
-        default:  // 3
-            a = 0.02 * (p - 75) * kPi;
-            return {cx - static_cast<int>(std::cos(a) * r), cy - static_cast<int>(std::sin(a) * r)};
-    }
-}
-
 }  // namespace
 
 CGenerateController::CGenerateController(QObject* viewWindow)
@@ -198,6 +173,25 @@ void CGenerateController::DrawRefusal(CPainter& painter) {
     DrawCanvasMessage(painter, canvasRect_, text);
 }
 
+CGenerateController::PiePoint CGenerateController::ProgressEndPoint(int cx, int cy, int r, int p) {
+    const int q = p / 25;
+    double a = 0;
+    switch (q) {
+        case 0:
+            a = (0.5 - 0.02 * p) * kPi;
+            return {cx + static_cast<int>(std::cos(a) * r), cy - static_cast<int>(std::sin(a) * r)};
+        case 1:
+            a = 0.02 * (p - 25) * kPi;
+            return {cx + static_cast<int>(std::cos(a) * r), cy + static_cast<int>(std::sin(a) * r)};
+        case 2:
+            a = (0.5 - 0.02 * (p - 50)) * kPi;
+            return {cx - static_cast<int>(std::cos(a) * r), cy + static_cast<int>(std::sin(a) * r)};
+        default:  // 3
+            a = 0.02 * (p - 75) * kPi;
+            return {cx - static_cast<int>(std::cos(a) * r), cy - static_cast<int>(std::sin(a) * r)};
+    }
+}
+
 void CGenerateController::DrawProgress(CPainter& painter, int cx, int cy, int height, int progress) {
     char text[32];
     std::snprintf(text, sizeof text, "%d%%", progress);
@@ -211,8 +205,7 @@ void CGenerateController::DrawProgress(CPainter& painter, int cx, int cy, int he
                                 1, kPieColour);
     } else {
         // Below -24 no quadrant applies: the circle stays empty.
-        const QuadrantPoint end =
-            progress >= -24 ? ProgressPoint(cx, cy, r, progress) : QuadrantPoint{cx, cy - r};
+        const PiePoint end = progress >= -24 ? ProgressEndPoint(cx, cy, r, progress) : PiePoint{cx, cy - r};
         painter.DrawProgressPie(square.left, square.top, square.right, square.bottom, cx, cy - r, end.x,
                                 end.y, 1, kPieColour);
     }

@@ -43,6 +43,14 @@ public:
     // else gives an empty text.
     static const char* ActionDisplayKey(const char* action);
 
+    struct PiePoint {
+        int x;
+        int y;
+    };
+    // Where the progress pie's wedge ends for a progress of 0 to 99 on the circle of radius r around
+    // (cx, cy): clockwise from the top, 3.6 degrees per percent.
+    static PiePoint ProgressEndPoint(int cx, int cy, int r, int progress);
+
     int Progress() const { return progress_; }
     bool IsOk() const { return ok_; }
     bool IsPolling() const { return pollTimer_.IsRunning(); }

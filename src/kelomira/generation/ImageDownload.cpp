@@ -19,8 +19,9 @@
 namespace kelomira {
 namespace {
 
+// One connect attempt: the platform's "connect retries" of 1 counts attempts, so an unreachable camera holds
+// the view for one time-out.
 constexpr long kConnectTimeoutMs = 5000;
-constexpr int kConnectRetries = 1;
 // A camera that stops sending, or trickles, must not hang the view: below 1 KiB/s for 30 s the download ends.
 constexpr long kSlowestBytesPerSecond = 1024;
 constexpr long kStallSeconds = 30;
@@ -84,12 +85,6 @@ public:
             return false;
         size_ += static_cast<long long>(length);
         return true;
-    }
-    // Starts over, for a retried request.
-    bool Rewind() {
-        size_ = 0;
-        return std::fflush(file_) == 0 && ftruncate(fileno(file_), 0) == 0 &&
-               std::fseek(file_, 0, SEEK_SET) == 0;
     }
     bool Commit() {
         const bool written = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
@@ -225,19 +220,7 @@ bool DownloadFile(const std::string& url, const std::string& filePath) {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
 
-    CURLcode result = CURLE_OK;
-    for (int attempt = 0; attempt <= kConnectRetries; ++attempt) {
-        if (attempt > 0 && !file.Rewind())
-            return false;
-        result = curl_easy_perform(curl.get());
-        curl_off_t connectTime = 0;
-        curl_easy_getinfo(curl.get(), CURLINFO_CONNECT_TIME_T, &connectTime);
-        const bool connectFailed =
-            result == CURLE_COULDNT_CONNECT || (result == CURLE_OPERATION_TIMEDOUT && connectTime == 0);
-        if (!connectFailed)
-            break;
-    }
-    if (result != CURLE_OK)
+    if (curl_easy_perform(curl.get()) != CURLE_OK)
         return false;
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
