@@ -7,6 +7,7 @@
 #include "DeviceFixture.h"
 #include "MessageReceiver.h"
 #include "PixelTools.h"
+#include "RectCompare.h"
 #include "ViewTestFiles.h"
 
 #include <QImage>
@@ -17,13 +18,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-inline bool operator==(const QrxRect& a, const QrxRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline void PrintTo(const QrxRect& r, std::ostream* out) {
-    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 // A camera, a stand-in view window that answers display texts, and a panorama file: what a side panel needs.
 class PanelFixture : public DeviceFixture {

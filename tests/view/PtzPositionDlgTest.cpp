@@ -7,6 +7,7 @@
 #include "DeviceFixture.h"
 #include "MessageReceiver.h"
 #include "PixelTools.h"
+#include "RectCompare.h"
 #include "ViewTestFiles.h"
 
 #include <QPainter>
@@ -24,14 +25,6 @@
 
 using namespace kelomira;
 using nlohmann::json;
-
-// Rectangles are records of the global namespace; these are found where the comparison happens.
-static bool operator==(const QrxRect& a, const QrxRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-static void PrintTo(const QrxRect& r, std::ostream* out) {
-    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 namespace {
 

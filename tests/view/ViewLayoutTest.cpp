@@ -1,3 +1,4 @@
+#include "RectCompare.h"
 #include "view/DeviceAddress.h"
 #include "view/ViewLayout.h"
 
@@ -7,13 +8,6 @@
 #include <ostream>
 
 using namespace kelomira;
-
-static bool operator==(const QrxRect& a, const QrxRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-static void PrintTo(const QrxRect& r, std::ostream* out) {
-    *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 TEST(ViewLayout, TheCompactViewOfTheWorkedExample) {
     const ViewLayout layout = LayoutView(Rect{0, 0, 526, 146}, Size2D{800, 600});

@@ -5,6 +5,7 @@
 #include "panels/PanelStatusText.h"
 #include "panels/PresetList.h"
 #include "panels/PresetPaging.h"
+#include "panels/SlotButtons.h"
 #include "panels/TourRecords.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CSkinButton.h"
@@ -26,7 +27,6 @@ constexpr ColorRef kPresetFill = Rgb(0, 255, 255);
 constexpr ColorRef kSelectedOutline = Rgb(154, 205, 53);
 constexpr ColorRef kSelectedFill = Rgb(169, 255, 0);
 
-constexpr int kButtonSize = 22;
 constexpr int kArrowSize = 11;
 constexpr int kStatusHalfWidth = 12;
 
@@ -53,20 +53,9 @@ void CPresetDlg::CreateControls() {
     pageIndicator_->setAlignment(Qt::AlignCenter);
     SetControlId(pageIndicator_, kPageIndicatorControl);
 
-    auto makeButton = [this](int controlId) {
-        auto* button = new CSkinButton(this);
-        SetControlId(button, controlId);
-        button->hide();
-        return button;
-    };
-    nextButton_ = makeButton(kNextControl);
-    previousButton_ = makeButton(kPreviousControl);
-    for (int control : {1011, 1012, 1014, 1013, 1010, 1009, 1008, 1002}) {
-        CSkinButton* button = makeButton(control);
-        for (size_t slot = 0; slot < kSlotControls.size(); ++slot)
-            if (kSlotControls[slot] == control)
-                slotButtons_[slot] = button;
-    }
+    nextButton_ = MakeHiddenButton(*this, kNextControl);
+    previousButton_ = MakeHiddenButton(*this, kPreviousControl);
+    slotButtons_ = MakeSlotButtons(*this, {1011, 1012, 1014, 1013, 1010, 1009, 1008, 1002}, kSlotControls);
 
     // Clicks only: other notifications of these buttons do nothing.
     for (size_t slot = 0; slot < slotButtons_.size(); ++slot)
@@ -87,13 +76,8 @@ bool CPresetDlg::OnInitDialog() {
 }
 
 void CPresetDlg::LayoutControls() {
-    for (size_t slot = 0; slot < slotButtons_.size(); ++slot) {
-        const int column = static_cast<int>(slot % 2);
-        const int row = static_cast<int>(slot / 2);
-        slotButtons_[slot]->setGeometry(4 + 26 * column, 1 + (kButtonSize + 1) * row, kButtonSize,
-                                        kButtonSize);
-    }
-    const int arrowTop = 1 + (kButtonSize + 1) * 4 + 5;
+    LayoutSlotGrid(slotButtons_);
+    const int arrowTop = 1 + kSlotGridRowPitch * 4 + 5;
     previousButton_->setGeometry(0, arrowTop, kArrowSize, kArrowSize);
     pageIndicator_->setGeometry(11, arrowTop, 35, kArrowSize);
     nextButton_->setGeometry(46, arrowTop, kArrowSize, kArrowSize);

@@ -4,6 +4,7 @@
 #include "generation/CoordinateMapping.h"
 #include "panels/PanelStatusText.h"
 #include "panels/PresetList.h"
+#include "panels/SlotButtons.h"
 #include "panels/TourPaths.h"
 #include "platform/DebugOutput.h"
 #include "toolkit/CPainter.h"
@@ -28,7 +29,6 @@ constexpr ColorRef kPointOutline = Rgb(154, 205, 53);
 constexpr ColorRef kPointFill = Rgb(169, 255, 0);
 constexpr ColorRef kPathColour = Rgb(166, 250, 0);
 
-constexpr int kButtonSize = 22;
 constexpr int kStatusHalfWidth = 16;
 
 bool IsEmpty(const Rect& r) {
@@ -49,20 +49,9 @@ CTourDlg::~CTourDlg() = default;
 
 // Children in the order the panel binds them: Stop, Start, then the tour buttons from 1023 down to 1003.
 void CTourDlg::CreateControls() {
-    auto makeButton = [this](int controlId) {
-        auto* button = new CSkinButton(this);
-        SetControlId(button, controlId);
-        button->hide();
-        return button;
-    };
-    stopButton_ = makeButton(kStopControl);
-    startButton_ = makeButton(kStartControl);
-    for (int control : {1023, 1024, 1026, 1025, 1022, 1021, 1020, 1003}) {
-        CSkinButton* button = makeButton(control);
-        for (size_t slot = 0; slot < kSlotControls.size(); ++slot)
-            if (kSlotControls[slot] == control)
-                slotButtons_[slot] = button;
-    }
+    stopButton_ = MakeHiddenButton(*this, kStopControl);
+    startButton_ = MakeHiddenButton(*this, kStartControl);
+    slotButtons_ = MakeSlotButtons(*this, {1023, 1024, 1026, 1025, 1022, 1021, 1020, 1003}, kSlotControls);
 
     for (size_t slot = 0; slot < slotButtons_.size(); ++slot)
         connect(slotButtons_[slot], &CSkinButton::clicked, this,
@@ -82,15 +71,10 @@ bool CTourDlg::OnInitDialog() {
 }
 
 void CTourDlg::LayoutControls() {
-    for (size_t slot = 0; slot < slotButtons_.size(); ++slot) {
-        const int column = static_cast<int>(slot % 2);
-        const int row = static_cast<int>(slot / 2);
-        slotButtons_[slot]->setGeometry(4 + 26 * column, 1 + (kButtonSize + 1) * row, kButtonSize,
-                                        kButtonSize);
-    }
-    const int lastRow = 1 + (kButtonSize + 1) * 4;
-    startButton_->setGeometry(4, lastRow, kButtonSize, kButtonSize);
-    stopButton_->setGeometry(30, lastRow, kButtonSize, kButtonSize);
+    LayoutSlotGrid(slotButtons_);
+    const int lastRow = 1 + kSlotGridRowPitch * 4;
+    startButton_->setGeometry(4, lastRow, kSlotButtonSize, kSlotButtonSize);
+    stopButton_->setGeometry(30, lastRow, kSlotButtonSize, kSlotButtonSize);
 }
 
 CSkinButton* CTourDlg::SlotButton(int slot) const {
