@@ -1,18 +1,27 @@
-#ifndef MORVANE_REPLY_SHAPE_H
-#define MORVANE_REPLY_SHAPE_H
+#ifndef MORVANE_ENVELOPE_SHAPE_H
+#define MORVANE_ENVELOPE_SHAPE_H
 
+#include <cstdint>
 #include <string_view>
 
 namespace morvane {
 
-struct ReplyShape {
+// Request ids run from 1 to 2^53 - 1, so that any JSON reader holds them exactly.
+inline constexpr std::uint64_t kMaxRequestId = (std::uint64_t{1} << 53) - 1;
+
+// The top level of a JSON-RPC request or reply.
+struct EnvelopeShape {
+    enum class Id { Absent, Valid, Malformed };
+
     bool isJson = false;
     bool isObject = false;
     bool hasError = false;  // a top-level "error" member
+    Id id = Id::Absent;     // Malformed: an "id" that is no request id, or one given twice
+    std::uint64_t idValue = 0;
 };
 
-// Checks a reply without building a document, so a deeply nested or large reply costs no extra memory.
-ReplyShape InspectReply(std::string_view text);
+// Reads a text without building a document, so a deeply nested or large one costs no extra memory.
+EnvelopeShape InspectEnvelope(std::string_view text);
 
 }  // namespace morvane
 

@@ -53,7 +53,7 @@ TEST_F(ClientRequest, RequestIsSentUnchangedAndReplyReturnedWhole) {
     RequestResult result = Request(handle_, request);
     ASSERT_EQ(result.ok, 1) << result.reply;
     EXPECT_EQ(result.error, MORVANE_OK);
-    EXPECT_EQ(json::parse(result.reply),
+    EXPECT_EQ(WithoutId(result.reply),
               json({{"result", true},
                     {"params", {{"echo", {{"text", "a\"b"}, {"list", {1, 2.5}}}}, {"object", 17}}}}));
     const auto log = camera_->RequestLog();
