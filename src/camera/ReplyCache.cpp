@@ -54,16 +54,17 @@ std::size_t ReplyCache::Size() const {
 void ReplyCache::Complete(const Key& key, const std::shared_ptr<Slot>& slot, std::string reply) {
     {
         std::lock_guard lock(mutex_);
-        slot->done = true;
-        slot->reply = std::move(reply);
         auto found = entries_.find(key);
-        if (found != entries_.end() && found->second.slot == slot) {
-            if (slot->reply.size() > limits_.replyBytes) {
-                Erase(found);
-            } else {
-                replyBytes_ += slot->reply.size();
-                Evict();
-            }
+        bool kept = found != entries_.end() && found->second.slot == slot;
+        if (kept && reply.size() > limits_.replyBytes) {
+            Erase(found);  // while the slot is not done, its reply is not counted
+            kept = false;
+        }
+        slot->reply = std::move(reply);
+        slot->done = true;
+        if (kept) {
+            replyBytes_ += slot->reply.size();
+            Evict();
         }
     }
     changed_.notify_all();
