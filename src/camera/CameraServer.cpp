@@ -123,8 +123,8 @@ bool CameraServer::Start(std::string* error) {
     std::vector<Preset> presets = setup.presets;
     services_ = std::make_unique<CameraServices>(std::move(setup));
     services_->Register(router_);
-    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl, limits,
-                                                  std::move(presets));
+    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl,
+                                                  limits, std::move(presets));
     panorama_->Register(router_);
 
     IgnoreBrokenPipes();
@@ -291,33 +291,15 @@ void CameraServer::OnRpc(const httplib::Request& request, httplib::Response& res
         SendRefusal(response, 401, "Unknown session");
         return;
     }
-    std::optional<Fault> fault = method.empty() ? std::nullopt : faults_.Find(method);
-    if (fault && fault->delayMs > 0) {
-        Delay(fault->delayMs);
-    }
-    const Fault::Kind kind = fault ? fault->kind : Fault::Kind::None;
-    switch (kind) {
-        case Fault::Kind::DropConnection:
-            if (!ShutDownConnection(port_, request.remote_addr, request.remote_port)) {
-                SendRefusal(response, 500, "The connection could not be dropped");
-            }
-            return;
-        case Fault::Kind::MalformedReply:
-            response.set_content(MalformedReplyBody(), kJson);
-            return;
-        case Fault::Kind::OversizedReply:
-            response.set_content(OversizedReplyBody(fault->oversizedBytes), kJson);
-            return;
-        case Fault::Kind::ErrorReply:
-            SendJson(response, 200, RpcReply::Error(fault->errorCode, fault->errorMessage).body);
-            return;
-        case Fault::Kind::CannedReply:
-            SendJson(response, 200, fault->reply);
-            return;
-        case Fault::Kind::None:
-            break;
-    }
-    SendJson(response, 200, router_.Dispatch(body).body);
+    const RpcConnection connection{
+        [this](int delayMs) { Delay(delayMs); },
+        [port = port_, peer = request.remote_addr, peerPort = request.remote_port] {
+            return ShutDownConnection(port, peer, peerPort);
+        },
+        [port = port_, peer = request.remote_addr, peerPort = request.remote_port](int timeoutMs) {
+            return WaitForInput(port, peer, peerPort, timeoutMs);
+        }};
+    responder_.Answer(body, request.body, BearerToken(request), connection, response);
 }
 
 }  // namespace kelomira::camera

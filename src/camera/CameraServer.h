@@ -18,6 +18,7 @@
 #include "LoginService.h"
 #include "PanoramaService.h"
 #include "RequestLog.h"
+#include "RpcResponder.h"
 #include "RpcRouter.h"
 #include "SessionTable.h"
 
@@ -88,9 +89,10 @@ private:
     SessionTable sessions_;
     class RequestLog requestLog_;
     RpcRouter router_;
-    std::unique_ptr<CameraServices> services_;  // its handlers sit in router_
+    std::unique_ptr<CameraServices> services_;   // its handlers sit in router_
     std::unique_ptr<PanoramaService> panorama_;  // so do its, and the web server's file route
     FaultTable faults_;
+    RpcResponder responder_{router_, faults_};
     nlohmann::json scenario_ = nlohmann::json::object();
 };
 

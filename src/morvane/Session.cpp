@@ -45,19 +45,27 @@ Session::~Session() {
     proof::Wipe(token_);
 }
 
-HttpReply Session::Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken) {
-    std::unique_ptr<HttpConnection> connection = Acquire();
-    if (!connection) {
+Session::PooledConnection::~PooledConnection() {
+    if (connection_) {
+        session_.Release(std::move(connection_));
+    }
+}
+
+HttpReply Session::PooledConnection::Post(std::string_view path, std::string_view body, std::size_t bodyLimit,
+                                          bool withToken) {
+    if (!connection_) {
         HttpReply reply;
         reply.error = MORVANE_ERR_OUT_OF_MEMORY;
         return reply;
     }
-    std::string url = baseUrl_;
+    std::string url = session_.baseUrl_;
     url += path;
-    HttpReply reply = connection->Post(url, withToken ? std::string_view(token_) : std::string_view(), body,
-                                       bodyLimit, CurrentTimeouts());
-    Release(std::move(connection));
-    return reply;
+    return connection_->Post(url, withToken ? std::string_view(session_.token_) : std::string_view(), body,
+                             bodyLimit, CurrentTimeouts());
+}
+
+HttpReply Session::Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken) {
+    return Connection().Post(path, body, bodyLimit, withToken);
 }
 
 std::unique_ptr<HttpConnection> Session::Acquire() {
