@@ -52,7 +52,7 @@ int LoginEx(const char* address, int port, const char* user, const char* passwor
     return handle;
 }
 
-int SyncRequest(int loginHandle, const char* request, char* reply, int capacity) {
+int SyncRequest(int loginHandle, const char* request, char* reply, int capacity, int timeoutMs) {
     if (reply != nullptr && capacity > 0) {
         reply[0] = '\0';
     }
@@ -63,7 +63,7 @@ int SyncRequest(int loginHandle, const char* request, char* reply, int capacity)
     if (!session) {
         return Fail(MORVANE_ERR_INVALID_HANDLE, nullptr);
     }
-    HttpReply answer = session->Post("/rpc", request, static_cast<std::size_t>(capacity), true);
+    HttpReply answer = session->Post("/rpc", request, static_cast<std::size_t>(capacity), true, timeoutMs);
     if (answer.error != MORVANE_OK) {
         // A 401 may arrive with a body too large to read; the status still says what happened.
         return Fail(answer.status == 401 ? MORVANE_ERR_SESSION_EXPIRED : answer.error, nullptr);
@@ -135,7 +135,18 @@ MORVANE_EXPORT int CLIENT_Logout(int loginHandle) {
 
 MORVANE_EXPORT int CLIENT_SyncRequest(int loginHandle, const char* request, char* reply, int capacity) {
     try {
-        return SyncRequest(loginHandle, request, reply, capacity);
+        return SyncRequest(loginHandle, request, reply, capacity, 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(MORVANE_ERR_OUT_OF_MEMORY, nullptr);
+    } catch (...) {
+        return Fail(MORVANE_ERR_PROTOCOL, nullptr);
+    }
+}
+
+MORVANE_EXPORT int CLIENT_SyncRequestTimeout(int loginHandle, const char* request, char* reply, int capacity,
+                                             int timeoutMs) {
+    try {
+        return SyncRequest(loginHandle, request, reply, capacity, timeoutMs);
     } catch (const std::bad_alloc&) {
         return Fail(MORVANE_ERR_OUT_OF_MEMORY, nullptr);
     } catch (...) {

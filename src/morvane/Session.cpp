@@ -45,7 +45,8 @@ Session::~Session() {
     proof::Wipe(token_);
 }
 
-HttpReply Session::Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken) {
+HttpReply Session::Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken,
+                        int requestTimeoutMs) {
     std::unique_ptr<HttpConnection> connection = Acquire();
     if (!connection) {
         HttpReply reply;
@@ -54,8 +55,12 @@ HttpReply Session::Post(std::string_view path, std::string_view body, std::size_
     }
     std::string url = baseUrl_;
     url += path;
+    Timeouts timeouts = CurrentTimeouts();
+    if (requestTimeoutMs > 0) {
+        timeouts.requestMs = requestTimeoutMs;
+    }
     HttpReply reply = connection->Post(url, withToken ? std::string_view(token_) : std::string_view(), body,
-                                       bodyLimit, CurrentTimeouts());
+                                       bodyLimit, timeouts);
     Release(std::move(connection));
     return reply;
 }

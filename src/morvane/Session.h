@@ -25,8 +25,10 @@ public:
     void SetToken(std::string token) { token_ = std::move(token); }
     bool HasToken() const { return !token_.empty(); }
 
-    // POSTs body to path ("/rpc"), with the session token when withToken is set.
-    HttpReply Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken);
+    // POSTs body to path ("/rpc"), with the session token when withToken is set. requestTimeoutMs above 0
+    // replaces the request time-out of CLIENT_SetTimeouts for this request.
+    HttpReply Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken,
+                   int requestTimeoutMs = 0);
 
 private:
     std::unique_ptr<HttpConnection> Acquire();
