@@ -210,6 +210,27 @@ TEST_F(GenerateControllerTest, DeletingTheControllerWaitsForARunningPoll) {
     EXPECT_EQ(receiver_.messages[0].wParam, 1u);
 }
 
+TEST_F(GenerateControllerTest, AHungProgressRequestHoldsAStopOrTheDeletionLessThanTwoSeconds) {
+    RestartCamera(R"({"faults": {"configManager.getConfig": {"reply": )" + Movement("None", 0) +
+                  R"(}, "keloMiraControl.getKeloMiraProgress": {"delayMs": 60000}}})");
+    for (const bool deleteIt : {false, true}) {
+        SCOPED_TRACE(deleteIt ? "deleting the controller" : "stopping generation");
+        const size_t polls = Camera().CountRequests("keloMiraControl.getKeloMiraProgress");
+        auto controller = MakeController();
+        controller->SetGenerating(true);
+        for (int i = 0; i < 300 && Camera().CountRequests("keloMiraControl.getKeloMiraProgress") == polls; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(Camera().CountRequests("keloMiraControl.getKeloMiraProgress"), polls + 1);
+        QElapsedTimer clock;
+        clock.start();
+        if (deleteIt)
+            controller.reset();
+        else
+            controller->SetGenerating(false);
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+}
+
 TEST_F(GenerateControllerTest, AWholeGenerationEndsWithADownloadablePanorama) {
     RestartCamera(R"({"panorama": {"durationMs": 1000, "width": 1200, "height": 300}})");
     auto controller = MakeController();

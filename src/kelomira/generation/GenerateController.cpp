@@ -26,8 +26,12 @@ const DeviceRequest kStopRequest{
     "KMStopGenerateKeloMira failed!\n"};
 const DeviceRequest kProgressRequest{
     R"({"object":%u,"method":"keloMiraControl.getKeloMiraProgress","params":null})",
-    DeviceService::KeloMiraControl, 5120, "getKeloMiraState",
-    "QRX_CLIENT_ParseData  PTZ_GET_CMD_PROCESS failed!\n"};
+    DeviceService::KeloMiraControl,
+    5120,
+    "getKeloMiraState",
+    "QRX_CLIENT_ParseData  PTZ_GET_CMD_PROCESS failed!\n",
+    nullptr,
+    CGenerateController::kPollRequestTimeoutMs};
 const DeviceRequest kMovementRequest{
     R"({"object":%u, "method":"configManager.getConfig","params":{"name":"PtzMovement"}})",
     DeviceService::ConfigManager, 51200, "PtzMovement",
