@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace kelomira {
 namespace {
@@ -96,7 +97,9 @@ void CGenerateController::SetGenerating(bool on) {
         SendStartRequest();
         return;
     }
-    movementConfig_->number += 1;
+    // The refusal text shows the number one up; the largest number stays as it is rather than wrap round.
+    if (movementConfig_->number < std::numeric_limits<int32_t>::max())
+        movementConfig_->number += 1;
     ok_ = false;
 }
 
