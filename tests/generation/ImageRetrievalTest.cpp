@@ -167,6 +167,44 @@ TEST_F(ImageRetrieval, APathThatWouldNameAnotherHostIsNotFollowed) {
     EXPECT_FALSE(fs::exists(full_));
 }
 
+TEST_F(ImageRetrieval, TheCameraPathIsEncodedAndOnlyItsPathPartNamesAJpeg) {
+    struct Row {
+        const char* name;
+        const char* url;            // what the camera answers
+        const char* requestedPath;  // what its web server was asked for, decoded; null: nothing
+    };
+    const Row rows[] = {
+        {"a blank", "/kelomira/my pano.jpg", "/kelomira/my pano.jpg"},
+        {"a fragment", "/kelomira/x#y.jpg", nullptr},
+        {"a query", "/kelomira/x?y.jpg", nullptr},
+    };
+    std::vector<std::string> boxes;
+    auto previous = SetMessageBoxHook(
+        [&](const std::string& text, const std::string& caption) { boxes.push_back(caption + ": " + text); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RestartCamera(std::string(R"({"faults": {"keloMiraControl.getImageInfo": {"reply": {"result": true,)"
+                                  R"( "params": {"url": ")") +
+                      row.url + R"("}}}}})");
+        controller_ = std::make_unique<CGenerateController>(view_.get());
+        controller_->SetLoginHandle(loginHandle_);
+        debug_.Clear();
+        Retrieve();
+        std::vector<std::string> requested;
+        for (const auto& entry : Camera().RequestLog())
+            if (entry.method == "http.get")
+                requested.push_back(entry.params["path"].get<std::string>());
+        if (row.requestedPath != nullptr) {
+            EXPECT_EQ(requested, std::vector<std::string>{row.requestedPath});
+        } else {
+            EXPECT_TRUE(requested.empty());
+            EXPECT_EQ(debug_.Texts().back(), "KMSetResource find .jpg failed!\n");
+        }
+    }
+    SetMessageBoxHook(std::move(previous));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ImageRetrieval, ADirectoryThatCannotBeMadeStopsTheRetrieval) {
     CameraWithPanorama("");
     fs::create_directories(directory_);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -177,7 +178,35 @@ int MakeDirectory(const std::string& path) {
     return error;
 }
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool NeedsEscape(unsigned char c) {
+    return c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr;
+}
+
 }  // namespace
+
+std::string EncodeUrlPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string kept = path.substr(0, path.find('#'));
+    std::string encoded;
+    encoded.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const auto c = static_cast<unsigned char>(kept[i]);
+        const bool startsEscape =
+            c == '%' && i + 2 < kept.size() && IsHexDigit(kept[i + 1]) && IsHexDigit(kept[i + 2]);
+        if (NeedsEscape(c) || (c == '%' && !startsEscape)) {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0xF];
+        } else {
+            encoded += static_cast<char>(c);
+        }
+    }
+    return encoded;
+}
 
 bool SplitDownloadUrl(const std::string& url, DownloadTarget& target) {
     InitCurlOnce();

@@ -16,6 +16,11 @@ struct DownloadTarget {
 // when the URL cannot be split.
 bool SplitDownloadUrl(const std::string& url, DownloadTarget& target);
 
+// The camera's URL path ready to follow: the bytes a URL may not hold raw (blanks and other controls, bytes
+// beyond ASCII, and " < > \ ^ ` { | }) and a '%' that starts no escape are percent-encoded; escapes and
+// everything else stay as they are. The fragment ('#' on) is dropped: it is never sent.
+std::string EncodeUrlPath(const std::string& path);
+
 // Creates every directory along path ('/'-separated); 0 on success, otherwise the error number. Existing
 // directories are fine, and failures on texts of three characters or fewer are ignored.
 int MakeDirectories(const std::string& path);
