@@ -6,6 +6,7 @@
 #include "view/KeloMiraDlg.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 
@@ -127,6 +128,35 @@ TEST_F(ImageRetrieval, ACutDownloadKeepsTheEarlierPanorama) {
     EXPECT_FALSE(Ready());
     EXPECT_EQ(ReadFile(full_), earlier);
     EXPECT_EQ(ReadFile(scaled_), earlierScaled);
+}
+
+TEST_F(ImageRetrieval, ATricklingDownloadEndsWithinItsAllowance) {
+    CameraWithPanorama("");
+    Retrieve();
+    ASSERT_TRUE(Ready());
+    const std::string earlier = ReadFile(full_);
+
+    // 1 KiB every 100 ms: above the stall floor of 1 KiB/s, and the whole file (about 50 KB) takes 5 s.
+    CameraWithPanorama(
+        R"(, "width": 1200, "height": 300, "http": {"bytesPerInterval": 1024, "intervalMs": 100})");
+    const std::string url = "http://127.0.0.1:" + std::to_string(Port()) + controller_->GetImageUrl();
+    struct Row {
+        const char* name;
+        TransferLimits limits;
+    };
+    const Row rows[] = {
+        {"the length at the slowest useful rate",
+         {32 * 1024, std::chrono::milliseconds(200), std::chrono::seconds(60)}},
+        {"the ceiling", {1024, std::chrono::milliseconds(200), std::chrono::milliseconds(800)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(DownloadFile(url, full_.string(), row.limits));
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(ReadFile(full_), earlier);
+    }
 }
 
 TEST_F(ImageRetrieval, NoJpegPathMeansNoDownloadAndNoChange) {

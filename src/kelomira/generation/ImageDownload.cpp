@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace {
 
 constexpr long kConnectTimeoutMs = 5000;
 constexpr int kConnectRetries = 1;
-// A camera that stops sending, or trickles, must not hang the view: below 1 KiB/s for 30 s the download ends.
+// A camera that stops sending ends the download after 30 s below 1 KiB/s, also before the length is known.
 constexpr long kSlowestBytesPerSecond = 1024;
 constexpr long kStallSeconds = 30;
 
@@ -110,10 +111,44 @@ private:
     long long size_ = 0;
 };
 
+// What the callbacks of one download share.
+struct Transfer {
+    CURL* curl;
+    PendingFile* file;
+    std::chrono::steady_clock::time_point start;
+    TransferLimits limits;
+};
+
+std::chrono::milliseconds TransferAllowance(long long contentLength, const TransferLimits& limits) {
+    // Larger bodies are refused anyway; the bound keeps the product in range.
+    const long long bytes = std::min(contentLength, kMaxDownloadBytes);
+    const std::chrono::milliseconds body{bytes * 1000 / std::max(1ll, limits.slowestUsefulBytesPerSecond)};
+    return std::min(limits.grace + body, limits.ceiling);
+}
+
 size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
-    auto* file = static_cast<PendingFile*>(userData);
+    auto* transfer = static_cast<Transfer*>(userData);
+    if (transfer->file->Size() == 0) {
+        // Without status 200 and a Content-Length the download fails anyway: the body is not waited for.
+        long status = 0;
+        curl_off_t contentLength = -1;
+        curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        if (status != 200 || contentLength < 0)
+            return 0;
+    }
     const size_t length = size * count;
-    return file->Write(data, length) ? length : 0;  // a short count makes libcurl abort the transfer
+    return transfer->file->Write(data, length) ? length
+                                               : 0;  // a short count makes libcurl abort the transfer
+}
+
+// Nonzero ends the transfer: once the length is known, when its allowance is spent.
+int CheckAllowance(void* userData, curl_off_t downloadTotal, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<const Transfer*>(userData);
+    if (downloadTotal <= 0)
+        return 0;
+    const auto spent = std::chrono::steady_clock::now() - transfer->start;
+    return spent > TransferAllowance(downloadTotal, transfer->limits) ? 1 : 0;
 }
 
 std::string UrlHost(const std::string& host) {
@@ -232,7 +267,8 @@ int MakeDirectories(const std::string& path) {
     return 0;
 }
 
-bool DownloadFile(const std::string& url, const std::string& filePath) {
+bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits) {
+    const auto start = std::chrono::steady_clock::now();
     DownloadTarget target;
     if (!SplitDownloadUrl(url, target)) {
         ShowMessageBox("AfxParseURL failed", "Tip");
@@ -251,13 +287,22 @@ bool DownloadFile(const std::string& url, const std::string& filePath) {
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, kSlowestBytesPerSecond);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxDownloadBytes));
+    Transfer transfer{curl.get(), &file, start, limits};
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &CheckAllowance);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
 
     CURLcode result = CURLE_OK;
     for (int attempt = 0; attempt <= kConnectRetries; ++attempt) {
         if (attempt > 0 && !file.Rewind())
             return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            limits.ceiling - (std::chrono::steady_clock::now() - start));
+        if (left.count() <= 0)
+            return false;
+        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
         result = curl_easy_perform(curl.get());
         curl_off_t connectTime = 0;
         curl_easy_getinfo(curl.get(), CURLINFO_CONNECT_TIME_T, &connectTime);

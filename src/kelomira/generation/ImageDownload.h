@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace kelomira {
@@ -28,10 +29,19 @@ int MakeDirectories(const std::string& path);
 // Largest panorama the module downloads.
 constexpr long long kMaxDownloadBytes = 256ll * 1024 * 1024;
 
+// How long a download may block the user-interface thread: the grace plus the announced Content-Length at
+// the slowest rate worth waiting for, and never more than the ceiling, connecting and its retry included.
+// With the defaults a 2 MiB panorama may take 13 s and a 10 MiB one 45 s; nothing takes more than a minute.
+struct TransferLimits {
+    long long slowestUsefulBytesPerSecond = 256 * 1024;
+    std::chrono::milliseconds grace{5000};
+    std::chrono::milliseconds ceiling{60000};
+};
+
 // Downloads url over HTTP into filePath. Succeeds only on status 200 with a Content-Length that the whole
-// body matches. The body goes to a temporary file beside filePath that replaces it only then, so a failed or
-// cut download leaves the earlier file as it was. An unparsable URL shows the "AfxParseURL failed" message
-// box.
-bool DownloadFile(const std::string& url, const std::string& filePath);
+// body matches, within the limits. The body goes to a temporary file beside filePath that replaces it only
+// then, so a failed, cut or abandoned download leaves the earlier file as it was. An unparsable URL shows
+// the "AfxParseURL failed" message box.
+bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits = {});
 
 }  // namespace kelomira
