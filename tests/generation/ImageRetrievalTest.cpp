@@ -4,8 +4,10 @@
 #include "platform/MessageBox.h"
 #include "view/ImageCanvas.h"
 #include "view/KeloMiraDlg.h"
+#include "view/ScaledCopy.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
@@ -27,6 +29,33 @@ std::string ReadFile(const fs::path& path) {
 QSize JpegSize(const fs::path& path) {
     QImageReader reader(QString::fromStdString(path.string()), "jpeg");
     return reader.canRead() ? reader.size() : QSize();
+}
+
+// A small JPEG whose frame header claims width x height, whatever its data hold.
+std::string JpegClaiming(int width, int height) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    EXPECT_TRUE(image.save(&buffer, "jpeg"));
+    const qsizetype frame = bytes.indexOf("\xFF\xC0");
+    EXPECT_GT(frame, 0);
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    return bytes.toStdString();
+}
+
+// A JPEG whose header reads, but whose scan asks for Huffman tables that were never defined: it cannot be
+// decoded.
+std::string JpegWithUndefinedTables() {
+    std::string bytes = JpegClaiming(16, 16);
+    const size_t scan = bytes.find("\xFF\xDA");
+    EXPECT_NE(scan, std::string::npos);
+    bytes[scan + 6] = '\x33';  // the first component's DC and AC tables
+    return bytes;
 }
 
 // A view with its image files in a fresh directory, and a controller attached to the camera.
@@ -73,6 +102,8 @@ TEST_F(ImageRetrieval, DownloadsThePanoramaAndWritesTheScaledCopy) {
     const Row rows[] = {
         {"wide", "", QSize(2400, 600)},
         {"square", R"(, "width": 800, "height": 800)", QSize(800, 800)},
+        {"beyond the image library's limit when decoded whole", R"(, "width": 8200, "height": 4100)",
+         QSize(8200, 4100)},
         {"sent slowly", R"(, "http": {"bytesPerInterval": 65536, "intervalMs": 20})", QSize(2400, 600)},
     };
     for (const Row& row : rows) {
@@ -128,6 +159,48 @@ TEST_F(ImageRetrieval, ACutDownloadKeepsTheEarlierPanorama) {
     EXPECT_FALSE(Ready());
     EXPECT_EQ(ReadFile(full_), earlier);
     EXPECT_EQ(ReadFile(scaled_), earlierScaled);
+}
+
+TEST_F(ImageRetrieval, OnlyAJpegOfUsableSizeReplacesThePanorama) {
+    struct Row {
+        const char* name;
+        std::string body;
+        bool replaces;
+    };
+    const Row rows[] = {
+        {"an HTML page", "<html><body>Camera busy</body></html>\n", false},
+        {"an empty body", "", false},
+        {"a JPEG of 0 x 0", JpegClaiming(0, 0), false},
+        {"a JPEG claiming 65500 x 65500", JpegClaiming(65500, 65500), false},
+        {"a JPEG one pixel too wide", JpegClaiming(kMaxPanoramaSide + 1, 16), false},
+        {"a JPEG of too many pixels", JpegClaiming(10000, 5001), false},
+        {"a JPEG whose scan names tables it lacks", JpegWithUndefinedTables(), false},
+        {"the smallest picture, 1 x 1", JpegClaiming(1, 1), true},
+    };
+    CameraWithPanorama("");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Camera().Panorama()->SetHttpFault({});
+        Retrieve();
+        ASSERT_TRUE(Ready());
+        const std::string earlier = ReadFile(full_);
+        const std::string earlierScaled = ReadFile(scaled_);
+
+        camera::PanoramaHttpFault fault;
+        fault.body = row.body;
+        Camera().Panorama()->SetHttpFault(fault);
+        Retrieve();
+        EXPECT_EQ(Ready(), row.replaces);
+        if (row.replaces) {
+            EXPECT_EQ(ReadFile(full_), row.body);
+            EXPECT_EQ(JpegSize(scaled_), QSize(4800, 1200));
+        } else {
+            EXPECT_EQ(ReadFile(full_), earlier);
+            EXPECT_EQ(ReadFile(scaled_), earlierScaled);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "pics"), fs::directory_iterator()), 2)
+            << "no partial file is left";
+    }
 }
 
 TEST_F(ImageRetrieval, ATricklingDownloadEndsWithinItsAllowance) {

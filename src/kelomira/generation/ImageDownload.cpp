@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "view/ImageFileWrites.h"
+#include "view/ScaledCopy.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -93,11 +94,17 @@ public:
         return std::fflush(file_) == 0 && ftruncate(fileno(file_), 0) == 0 &&
                std::fseek(file_, 0, SEEK_SET) == 0;
     }
-    bool Commit() {
+    // Puts all of it on disk and closes the file, which stays where it is until committed.
+    bool Close() {
         const bool written = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
         const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
-        if (!written || !closed || std::rename(path_.c_str(), target_.c_str()) != 0)
+        return written && closed;
+    }
+    const std::string& Path() const { return path_; }
+    // Replaces the target; after Close only.
+    bool Commit() {
+        if (std::rename(path_.c_str(), target_.c_str()) != 0)
             return false;
         path_.clear();
         NoteImageFileWritten();
@@ -319,7 +326,8 @@ bool DownloadFile(const std::string& url, const std::string& filePath, const Tra
     curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
     if (status != 200 || contentLength < 0 || contentLength != file.Size())
         return false;
-    return file.Commit();
+    // A whole body that is no usable picture must not replace the panorama either.
+    return file.Close() && IsUsablePanorama(file.Path()) && file.Commit();
 }
 
 }  // namespace kelomira

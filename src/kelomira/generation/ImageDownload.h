@@ -39,9 +39,9 @@ struct TransferLimits {
 };
 
 // Downloads url over HTTP into filePath. Succeeds only on status 200 with a Content-Length that the whole
-// body matches, within the limits. The body goes to a temporary file beside filePath that replaces it only
-// then, so a failed, cut or abandoned download leaves the earlier file as it was. An unparsable URL shows
-// the "AfxParseURL failed" message box.
+// body matches, within the limits, and a body that is a usable panorama (IsUsablePanorama). The body goes to
+// a temporary file beside filePath that replaces it only then, so a failed, cut or abandoned download leaves
+// the earlier file as it was. An unparsable URL shows the "AfxParseURL failed" message box.
 bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits = {});
 
 }  // namespace kelomira
