@@ -29,23 +29,24 @@ long long PixelsAtStep(QSize source, int m) {
            ((static_cast<long long>(source.height()) * m + 7) / 8);
 }
 
-// The size to have the source decoded at. libjpeg decodes at m/8 of the full size (m = 1 to 8) for little
-// more than the smaller picture costs: the smallest step that still covers the target both ways, made
-// smaller while the picture would not fit the reader's allocation limit. Half the limit is kept free, as
-// the reader picks its step from this size in floating point and may round it up by one. The size is
-// rounded down, so that the reader picks exactly that step.
+// The size to ask the reader for. libjpeg decodes at m/8 of the full size (m = 1 to 8) for little more than
+// the smaller picture costs, and a reader asked for the target takes the smallest step that still covers it
+// both ways. When that step's picture would not fit the allocation limit, a smaller step is asked for by its
+// own size, rounded down so that the reader picks exactly that step; the copy is stretched from there. Half
+// the limit stays free, as the reader picks its step in floating point and may round it up by one.
 QSize DecodeSize(QSize source, QSize target) {
     const int limitMb = QImageReader::allocationLimit();
     const long long budget =
         (limitMb > 0 ? limitMb : kDefaultAllocationLimitMb) * 1024 * 1024 / kBytesPerPixel / 2;
-    int m = 1;
-    while (m < 8 && (static_cast<long long>(source.width()) * m < 8ll * target.width() ||
-                     static_cast<long long>(source.height()) * m < 8ll * target.height()))
-        ++m;
+    int covering = 1;
+    while (covering < 8 && (static_cast<long long>(source.width()) * covering < 8ll * target.width() ||
+                            static_cast<long long>(source.height()) * covering < 8ll * target.height()))
+        ++covering;
+    int m = covering;
     while (m > 1 && PixelsAtStep(source, m) > budget)
         --m;
-    if (m == 8)
-        return source;
+    if (m == covering)
+        return target;
     return QSize(std::max(1, source.width() * m / 8), std::max(1, source.height() * m / 8));
 }
 
