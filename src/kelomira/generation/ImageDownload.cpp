@@ -145,8 +145,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
             return 0;
     }
     const size_t length = size * count;
-    return transfer->file->Write(data, length) ? length
-                                               : 0;  // a short count makes libcurl abort the transfer
+    // A short count makes libcurl abort the transfer.
+    return transfer->file->Write(data, length) ? length : 0;
 }
 
 // Nonzero ends the transfer: once the length is known, when its allowance is spent.
