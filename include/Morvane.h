@@ -63,6 +63,11 @@ int CLIENT_Logout(int loginHandle);
 // (MORVANE_ERR_REPLY_TOO_LARGE), never a truncated text.
 int CLIENT_SyncRequest(int loginHandle, const char* request, char* reply, int capacity);
 
+// CLIENT_SyncRequest with a time-out of its own: the whole request, connecting included, ends within
+// timeoutMs (MORVANE_ERR_TIMEOUT otherwise), whatever CLIENT_SetTimeouts set for other requests. A value of 0
+// or less uses those. For a caller that must not wait long, such as a poll that another thread waits for.
+int CLIENT_SyncRequestTimeout(int loginHandle, const char* request, char* reply, int capacity, int timeoutMs);
+
 // The result code of the calling thread's last call into this library.
 int CLIENT_GetLastError(void);
 

@@ -51,7 +51,7 @@ int LoginEx(const char* address, int port, const char* user, const char* passwor
     return handle;
 }
 
-int SyncRequest(int loginHandle, const char* request, char* reply, int capacity) {
+int SyncRequest(int loginHandle, const char* request, char* reply, int capacity, int timeoutMs) {
     if (reply != nullptr && capacity > 0) {
         reply[0] = '\0';
     }
@@ -62,7 +62,7 @@ int SyncRequest(int loginHandle, const char* request, char* reply, int capacity)
     if (!session) {
         return Fail(MORVANE_ERR_INVALID_HANDLE, nullptr);
     }
-    const int result = ExchangeRpc(*session, request, reply, static_cast<std::size_t>(capacity));
+    const int result = ExchangeRpc(*session, request, reply, static_cast<std::size_t>(capacity), timeoutMs);
     if (result != MORVANE_OK) {
         return Fail(result, nullptr);
     }
@@ -117,7 +117,18 @@ MORVANE_EXPORT int CLIENT_Logout(int loginHandle) {
 
 MORVANE_EXPORT int CLIENT_SyncRequest(int loginHandle, const char* request, char* reply, int capacity) {
     try {
-        return SyncRequest(loginHandle, request, reply, capacity);
+        return SyncRequest(loginHandle, request, reply, capacity, 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(MORVANE_ERR_OUT_OF_MEMORY, nullptr);
+    } catch (...) {
+        return Fail(MORVANE_ERR_PROTOCOL, nullptr);
+    }
+}
+
+MORVANE_EXPORT int CLIENT_SyncRequestTimeout(int loginHandle, const char* request, char* reply, int capacity,
+                                             int timeoutMs) {
+    try {
+        return SyncRequest(loginHandle, request, reply, capacity, timeoutMs);
     } catch (const std::bad_alloc&) {
         return Fail(MORVANE_ERR_OUT_OF_MEMORY, nullptr);
     } catch (...) {

@@ -41,7 +41,7 @@ int Judge(const HttpReply& answer, std::optional<std::uint64_t> id, const Envelo
 
 }  // namespace
 
-int ExchangeRpc(Session& session, const char* request, char* reply, std::size_t capacity) {
+int ExchangeRpc(Session& session, const char* request, char* reply, std::size_t capacity, int timeoutMs) {
     const EnvelopeShape requestShape = InspectEnvelope(request);
     if (requestShape.id != EnvelopeShape::Id::Absent) {
         return MORVANE_ERR_INVALID_ARGUMENT;  // the id belongs to the library
@@ -57,7 +57,7 @@ int ExchangeRpc(Session& session, const char* request, char* reply, std::size_t 
     }
 
     Session::PooledConnection connection = session.Connection();
-    const HttpReply answer = connection.Post("/rpc", text, capacity, true);
+    const HttpReply answer = connection.Post("/rpc", text, capacity, true, timeoutMs);
     const EnvelopeShape replyShape =
         answer.error == MORVANE_OK && answer.status == 200 ? InspectEnvelope(answer.body) : EnvelopeShape{};
     const int result = Judge(answer, id, replyShape);

@@ -11,7 +11,8 @@ namespace morvane {
 // checks that the reply answers it. Returns a MorvaneError. reply (capacity bytes, at least 1) receives the
 // reply as NUL-terminated text when it is well-formed and fits: on success and for the camera's error
 // replies; otherwise it is left empty.
-int ExchangeRpc(Session& session, const char* request, char* reply, std::size_t capacity);
+// timeoutMs above 0 replaces the request time-out for this request.
+int ExchangeRpc(Session& session, const char* request, char* reply, std::size_t capacity, int timeoutMs = 0);
 
 }  // namespace morvane
 

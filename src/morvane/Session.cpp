@@ -52,7 +52,7 @@ Session::PooledConnection::~PooledConnection() {
 }
 
 HttpReply Session::PooledConnection::Post(std::string_view path, std::string_view body, std::size_t bodyLimit,
-                                          bool withToken) {
+                                          bool withToken, int requestTimeoutMs) {
     if (!connection_) {
         HttpReply reply;
         reply.error = MORVANE_ERR_OUT_OF_MEMORY;
@@ -60,8 +60,12 @@ HttpReply Session::PooledConnection::Post(std::string_view path, std::string_vie
     }
     std::string url = session_.baseUrl_;
     url += path;
+    Timeouts timeouts = CurrentTimeouts();
+    if (requestTimeoutMs > 0) {
+        timeouts.requestMs = requestTimeoutMs;
+    }
     return connection_->Post(url, withToken ? std::string_view(session_.token_) : std::string_view(), body,
-                             bodyLimit, CurrentTimeouts());
+                             bodyLimit, timeouts);
 }
 
 HttpReply Session::Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken) {

@@ -27,7 +27,9 @@ public:
         PooledConnection& operator=(const PooledConnection&) = delete;
 
         // POSTs body to path ("/rpc"), with the session token when withToken is set.
-        HttpReply Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken);
+        // requestTimeoutMs above 0 replaces the request time-out of CLIENT_SetTimeouts for this request.
+        HttpReply Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken,
+                       int requestTimeoutMs = 0);
         // Closes the connection instead of keeping it: what is left in its stream cannot be trusted.
         void Discard() { connection_.reset(); }
 

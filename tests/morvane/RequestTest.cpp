@@ -180,6 +180,25 @@ TEST_F(ClientRequest, SlowReplyTimesOutAndTheHandleRecovers) {
     EXPECT_EQ(Request(handle_, R"({"method":"test.echo","params":null})").ok, 1);
 }
 
+TEST_F(ClientRequest, ARequestsOwnTimeOutHoldsForThatRequestOnly) {
+    Inject("test.slow", {{"delayMs", 3000}});
+    char reply[256];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CLIENT_SyncRequestTimeout(handle_, R"({"method":"test.slow","params":null})", reply,
+                                        sizeof reply, 300),
+              0);
+    EXPECT_EQ(CLIENT_GetLastError(), MORVANE_ERR_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "the default would be 15 s";
+
+    Inject("test.slow", {{"delayMs", 500}});
+    EXPECT_EQ(
+        CLIENT_SyncRequestTimeout(handle_, R"({"method":"test.slow","params":null})", reply, sizeof reply, 0),
+        1)
+        << "0 keeps the library's time-outs";
+    EXPECT_EQ(Request(handle_, R"({"method":"test.slow","params":null})").ok, 1)
+        << "the short time-out did not stay with the handle";
+}
+
 TEST_F(ClientRequest, TwoThreadsOnOneHandleGetTheirOwnReplies) {
     constexpr int kPerThread = 200;
     std::atomic<int> mismatches{0};
