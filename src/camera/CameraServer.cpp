@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "ConnectionCloser.h"
+#include "RequestJson.h"
 #include "RpcErrors.h"
 #include "Scenario.h"
 
@@ -17,6 +18,8 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kJson = "application/json";
+// What the request log calls an /rpc request refused for want of a session.
+constexpr const char* kUnauthorizedRpc = "rpc.unauthorized";
 constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
 constexpr int kWorkerThreads = 32;  // idle keep-alive connections each hold one
 constexpr int kKeepAliveSeconds = 5;
@@ -223,7 +226,7 @@ bool CameraServer::IsAuthorized(const httplib::Request& request) const {
 }
 
 void CameraServer::OnChallenge(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    const json body = ParseRequestJson(request.body);
     std::optional<std::string> user = UserOf(body);
     requestLog_.Add("login.challenge", user ? json{{"user", *user}} : json(nullptr));
     if (!user) {
@@ -242,7 +245,7 @@ void CameraServer::OnChallenge(const httplib::Request& request, httplib::Respons
 }
 
 void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    const json body = ParseRequestJson(request.body);
     std::optional<std::string> user = UserOf(body);
     requestLog_.Add("login", user ? json{{"user", *user}} : json(nullptr));
     if (!user) {
@@ -280,17 +283,19 @@ void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& 
 }
 
 void CameraServer::OnRpc(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    // Nothing a sender without a session wrote is parsed.
+    if (!IsAuthorized(request)) {
+        requestLog_.Add(kUnauthorizedRpc, nullptr);
+        SendRefusal(response, 401, "Unknown session");
+        return;
+    }
+    const json body = ParseRequestJson(request.body);
     std::optional<RpcCall> call = RpcRouter::ReadCall(body);
     std::string method;
     if (body.is_object() && body.contains("method") && body["method"].is_string()) {
         method = body["method"].get<std::string>();
     }
     requestLog_.Add(method, call ? call->params : json(nullptr));
-    if (!IsAuthorized(request)) {
-        SendRefusal(response, 401, "Unknown session");
-        return;
-    }
     std::optional<Fault> fault = method.empty() ? std::nullopt : faults_.Find(method);
     if (fault && fault->delayMs > 0) {
         Delay(fault->delayMs);
