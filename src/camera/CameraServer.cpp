@@ -46,6 +46,11 @@ std::optional<std::string> UserOf(const json& body) {
     return user->get<std::string>();
 }
 
+// A log-in step's params in the request log: the user name only, cut to its limit.
+json LoggedUser(const std::optional<std::string>& user) {
+    return user ? json{{"user", RequestLog::CutText(*user, RequestLog::kMaxUserBytes)}} : json(nullptr);
+}
+
 std::string TextMember(const json& body, const char* name) {
     auto found = body.find(name);
     return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
@@ -220,6 +225,10 @@ void CameraServer::InstallRoutes() {
     });
 }
 
+bool CameraServer::IsKnownMethod(std::string_view method) const {
+    return router_.Has(method) || faults_.Find(method).has_value();
+}
+
 bool CameraServer::IsAuthorized(const httplib::Request& request) const {
     const std::string token = BearerToken(request);
     return !token.empty() && sessions_.IsOpen(token);
@@ -228,7 +237,7 @@ bool CameraServer::IsAuthorized(const httplib::Request& request) const {
 void CameraServer::OnChallenge(const httplib::Request& request, httplib::Response& response) {
     const json body = ParseRequestJson(request.body);
     std::optional<std::string> user = UserOf(body);
-    requestLog_.Add("login.challenge", user ? json{{"user", *user}} : json(nullptr));
+    requestLog_.Add("login.challenge", LoggedUser(user));
     if (!user) {
         SendRefusal(response, 400, "The request needs a user name");
         return;
@@ -247,7 +256,7 @@ void CameraServer::OnChallenge(const httplib::Request& request, httplib::Respons
 void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& response) {
     const json body = ParseRequestJson(request.body);
     std::optional<std::string> user = UserOf(body);
-    requestLog_.Add("login", user ? json{{"user", *user}} : json(nullptr));
+    requestLog_.Add("login", LoggedUser(user));
     if (!user) {
         SendRefusal(response, 400, "The request needs a user name");
         return;
@@ -274,7 +283,7 @@ void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& r
 }
 
 void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& response) {
-    requestLog_.Add("logout", nullptr);
+    requestLog_.Add("logout", nullptr, request.body);
     if (!sessions_.Close(BearerToken(request))) {
         SendRefusal(response, 401, "Unknown session");
         return;
@@ -285,7 +294,7 @@ void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& 
 void CameraServer::OnRpc(const httplib::Request& request, httplib::Response& response) {
     // Nothing a sender without a session wrote is parsed.
     if (!IsAuthorized(request)) {
-        requestLog_.Add(kUnauthorizedRpc, nullptr);
+        requestLog_.Add(kUnauthorizedRpc, nullptr, request.body);
         SendRefusal(response, 401, "Unknown session");
         return;
     }
@@ -295,7 +304,7 @@ void CameraServer::OnRpc(const httplib::Request& request, httplib::Response& res
     if (body.is_object() && body.contains("method") && body["method"].is_string()) {
         method = body["method"].get<std::string>();
     }
-    requestLog_.Add(method, call ? call->params : json(nullptr));
+    requestLog_.Add(method, call ? call->params : json(nullptr), request.body, IsKnownMethod(method));
     std::optional<Fault> fault = method.empty() ? std::nullopt : faults_.Find(method);
     if (fault && fault->delayMs > 0) {
         Delay(fault->delayMs);

@@ -45,7 +45,10 @@ public:
     // Idempotent; also ends delayed replies at once.
     void Stop();
 
+    // The most recent requests, oldest first (the window of RequestLog).
     std::vector<RequestLogEntry> RequestLog() const { return requestLog_.Entries(); }
+    // Requests of method since the start. Methods that no service answers and no fault names are counted
+    // together under RequestLog::kOtherMethods.
     std::size_t CountRequests(std::string_view method) const { return requestLog_.Count(method); }
     RpcRouter& Router() { return router_; }
     // The camera's services, once Start has read the scenario; null before.
@@ -72,6 +75,8 @@ private:
     // Waits delayMs unless the server stops first.
     void Delay(int delayMs);
     bool IsAuthorized(const httplib::Request& request) const;
+    // A method a service answers or a fault is set for: the request log counts it by its name.
+    bool IsKnownMethod(std::string_view method) const;
 
     CameraOptions options_;
     std::unique_ptr<httplib::Server> http_;
