@@ -261,7 +261,7 @@ void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& r
         SendRefusal(response, 400, "The request needs a user name");
         return;
     }
-    switch (login_.Verify(*user, TextMember(body, "nonce"), TextMember(body, "proof"))) {
+    switch (login_.Verify(*user, TextMember(body, "nonce"), TextMember(body, "proof"), request.remote_addr)) {
         case LoginService::Verdict::Locked:
             SendRefusal(response, 423, "The account is locked");
             return;
