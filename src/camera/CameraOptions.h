@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ConnectionLimits.h"
+
 namespace kelomira::camera {
 
 struct CameraOptions {
@@ -15,6 +17,7 @@ struct CameraOptions {
     int lockoutAttempts = 5;
     int lockoutSeconds = 60;
     int keyIterations = 100000;  // PBKDF2 iterations of the stored key
+    ConnectionLimits connections;
 };
 
 }  // namespace kelomira::camera

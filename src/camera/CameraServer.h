@@ -29,6 +29,8 @@ struct Response;
 
 namespace kelomira::camera {
 
+class CameraHttpServer;
+
 // The simulated camera's device port: log-in, sessions, the JSON-RPC router with fault injection, and the
 // request log. Services register their methods on Router().
 class CameraServer {
@@ -67,7 +69,11 @@ public:
     std::size_t SessionCount() const { return sessions_.Count(); }
 
 private:
+    using RouteHandler = void (CameraServer::*)(const httplib::Request&, httplib::Response&);
+
     void InstallRoutes();
+    // A POST route whose body is read within the connection limits; handler finds it in request.body.
+    void PostWithBody(const char* path, RouteHandler handler);
     void OnChallenge(const httplib::Request& request, httplib::Response& response);
     void OnLogin(const httplib::Request& request, httplib::Response& response);
     void OnLogout(const httplib::Request& request, httplib::Response& response);
@@ -79,7 +85,7 @@ private:
     bool IsKnownMethod(std::string_view method) const;
 
     CameraOptions options_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<CameraHttpServer> http_;
     std::thread listener_;
     std::atomic<bool> listenerDone_{false};
     int port_ = 0;

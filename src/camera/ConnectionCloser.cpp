@@ -73,11 +73,4 @@ bool ShutDownConnection(int localPort, std::string_view peerAddress, int peerPor
     return found;
 }
 
-void ShutDownAllConnections(int localPort) {
-    ForEachAcceptedSocket(localPort, [](int fd, const sockaddr_storage&, socklen_t) {
-        shutdown(fd, SHUT_RDWR);
-        return false;
-    });
-}
-
 }  // namespace kelomira::camera

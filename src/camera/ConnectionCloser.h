@@ -10,8 +10,6 @@ namespace kelomira::camera {
 
 // Shuts down the connection this process accepted on localPort from peerAddress:peerPort.
 bool ShutDownConnection(int localPort, std::string_view peerAddress, int peerPort);
-// Shuts down every connection this process accepted on localPort (listening sockets are left alone).
-void ShutDownAllConnections(int localPort);
 
 }  // namespace kelomira::camera
 

@@ -1,0 +1,394 @@
+#include "ConnectionScheduler.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace kelomira::camera {
+
+namespace {
+
+using Clock = PeerConnection::Clock;
+using std::chrono::milliseconds;
+
+thread_local PeerConnection* current = nullptr;
+
+constexpr std::string_view kTooManyConnections =
+    "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+constexpr std::string_view kHeaderTooLarge =
+    "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+constexpr std::string_view kHeaderTimeout =
+    "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+
+// A short refusal, sent only as far as the socket takes it at once.
+void SendWithoutWaiting(int fd, std::string_view text) {
+    (void)!send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+bool AddressOf(const sockaddr_storage& address, socklen_t length, std::string& host, int& port) {
+    char text[NI_MAXHOST] = {};
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, text, sizeof text, nullptr, 0,
+                    NI_NUMERICHOST) != 0) {
+        return false;
+    }
+    host = text;
+    port = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port)
+                                         : ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    return true;
+}
+
+}  // namespace
+
+void CloseConnectionAfterReply() {
+    if (current != nullptr) {
+        current->closeAfterReply = true;
+    }
+}
+
+bool RequestReadTimedOut() {
+    return current != nullptr && current->timedOut;
+}
+
+bool RequestReadOverBudget() {
+    return current != nullptr && current->overBudget;
+}
+
+ConnectionScheduler::ConnectionScheduler(const ConnectionLimits& limits, ServeFunction serve)
+    : limits_(limits), serve_(std::move(serve)), addresses_(limits.perAddress) {}
+
+ConnectionScheduler::~ConnectionScheduler() {
+    Stop();
+}
+
+bool ConnectionScheduler::Start(std::string* error) {
+    epoll_ = UniqueFd(epoll_create1(EPOLL_CLOEXEC));
+    wake_ = UniqueFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wake_.Get();
+    if (!epoll_.Valid() || !wake_.Valid() ||
+        epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, wake_.Get(), &event) != 0) {
+        *error = std::string("cannot watch connections: ") + std::strerror(errno);
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    started_ = true;
+    waitingRoom_ = std::thread([this] { RunWaitingRoom(); });
+    for (int i = 0; i < limits_.workers; ++i) {
+        workers_.emplace_back([this] { RunWorker(); });
+    }
+    return true;
+}
+
+void ConnectionScheduler::Adopt(int fd) {
+    sockaddr_storage peer{};
+    sockaddr_storage local{};
+    socklen_t peerLength = sizeof peer;
+    socklen_t localLength = sizeof local;
+    std::string peerHost;
+    std::string localHost;
+    int peerPort = 0;
+    int localPort = 0;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        !AddressOf(peer, peerLength, peerHost, peerPort) ||
+        !AddressOf(local, localLength, localHost, localPort)) {
+        close(fd);
+        return;
+    }
+    std::optional<AddressCounter::Slot> slot = addresses_.Admit(peerHost);
+    if (!slot) {
+        SendWithoutWaiting(fd, kTooManyConnections);
+        close(fd);
+        return;
+    }
+    auto connection = std::make_unique<PeerConnection>(fd, std::move(peerHost), peerPort,
+                                                       std::move(localHost), localPort, std::move(*slot));
+    connection->phase = PeerConnection::Phase::Header;
+    connection->deadline = Clock::now() + milliseconds(limits_.headerTimeoutMs);
+    {
+        std::lock_guard lock(mutex_);
+        if (!started_ || stopping_) {
+            return;  // closed as it goes
+        }
+        open_.insert(fd);
+        arrivals_.push_back(std::move(connection));
+    }
+    Wake();
+}
+
+void ConnectionScheduler::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        stopping_ = true;
+        // Wakes every worker waiting on a peer; the sockets close where they are owned.
+        for (const int fd : open_) {
+            shutdown(fd, SHUT_RDWR);
+        }
+    }
+    readySignal_.notify_all();
+    Wake();
+    if (waitingRoom_.joinable()) {
+        waitingRoom_.join();
+    }
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    std::vector<Connection> left;
+    {
+        std::lock_guard lock(mutex_);
+        left = std::move(arrivals_);
+        for (Connection& connection : ready_) {
+            left.push_back(std::move(connection));
+        }
+        ready_.clear();
+    }
+    for (Connection& connection : left) {
+        Close(std::move(connection));
+    }
+}
+
+void ConnectionScheduler::Wake() {
+    const std::uint64_t one = 1;
+    (void)!::write(wake_.Get(), &one, sizeof one);
+}
+
+bool ConnectionScheduler::Stopping() {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+void ConnectionScheduler::Close(Connection connection) {
+    if (!connection) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        open_.erase(connection->fd);
+    }
+    connection.reset();  // closes the socket, after Stop can no longer shut it down
+}
+
+// The waiting room.
+
+void ConnectionScheduler::RunWaitingRoom() {
+    std::array<epoll_event, 64> events{};
+    for (;;) {
+        TakeArrivals();
+        if (Stopping()) {
+            break;
+        }
+        const int count =
+            epoll_wait(epoll_.Get(), events.data(), static_cast<int>(events.size()), MsToNextDeadline());
+        for (int i = 0; i < count; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == wake_.Get()) {
+                std::uint64_t ignored = 0;
+                (void)!::read(fd, &ignored, sizeof ignored);
+                continue;
+            }
+            if (auto entry = waiting_.find(fd); entry != waiting_.end()) {
+                OnReadable(entry);
+            }
+        }
+        CloseExpired();
+    }
+    for (auto& [fd, connection] : waiting_) {
+        Close(std::move(connection));
+    }
+    waiting_.clear();
+}
+
+void ConnectionScheduler::TakeArrivals() {
+    std::vector<Connection> arrivals;
+    {
+        std::lock_guard lock(mutex_);
+        arrivals.swap(arrivals_);
+    }
+    for (Connection& connection : arrivals) {
+        if (connection->phase != PeerConnection::Phase::Lingering && connection->HasWholeHeader()) {
+            Dispatch(std::move(connection));  // a request that came right behind the last one
+        } else {
+            Watch(std::move(connection));
+        }
+    }
+}
+
+void ConnectionScheduler::Watch(Connection connection) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.fd = connection->fd;
+    if (epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, connection->fd, &event) != 0) {
+        Close(std::move(connection));
+        return;
+    }
+    const int fd = connection->fd;
+    waiting_.emplace(fd, std::move(connection));
+}
+
+void ConnectionScheduler::Dispatch(Connection connection) {
+    epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, connection->fd, nullptr);  // ENOENT when it was never watched
+    connection->phase = PeerConnection::Phase::Serving;
+    {
+        std::lock_guard lock(mutex_);
+        ready_.push_back(std::move(connection));
+    }
+    readySignal_.notify_one();
+}
+
+void ConnectionScheduler::OnReadable(Waiting::iterator entry) {
+    PeerConnection& connection = *entry->second;
+    auto take = [&] {
+        Connection taken = std::move(entry->second);
+        waiting_.erase(entry);
+        return taken;
+    };
+    char buffer[16384];
+    // A bounded number of reads per wake-up, so that one fast sender cannot hold the room.
+    for (int reads = 0; reads < 16; ++reads) {
+        const ssize_t got = recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        if (got <= 0) {
+            Close(take());  // the peer closed, or the connection failed
+            return;
+        }
+        if (connection.phase == PeerConnection::Phase::Lingering) {
+            continue;  // dropped
+        }
+        if (connection.phase == PeerConnection::Phase::Idle) {
+            connection.phase = PeerConnection::Phase::Header;
+            connection.deadline = Clock::now() + milliseconds(limits_.headerTimeoutMs);
+        }
+        connection.Append(buffer, static_cast<std::size_t>(got));
+        if (connection.HasWholeHeader()) {
+            Dispatch(take());
+            return;
+        }
+        if (connection.Pending().size() > limits_.maxHeaderBytes) {
+            SendWithoutWaiting(connection.fd, kHeaderTooLarge);
+            shutdown(connection.fd, SHUT_WR);
+            connection.phase = PeerConnection::Phase::Lingering;
+            connection.deadline = Clock::now() + milliseconds(limits_.lingerMs);
+            return;
+        }
+    }
+}
+
+void ConnectionScheduler::CloseExpired() {
+    const Clock::time_point now = Clock::now();
+    for (auto entry = waiting_.begin(); entry != waiting_.end();) {
+        PeerConnection& connection = *entry->second;
+        if (connection.deadline > now) {
+            ++entry;
+            continue;
+        }
+        if (connection.phase == PeerConnection::Phase::Header) {
+            SendWithoutWaiting(connection.fd, kHeaderTimeout);
+        }
+        Close(std::move(entry->second));
+        entry = waiting_.erase(entry);
+    }
+}
+
+int ConnectionScheduler::MsToNextDeadline() const {
+    Clock::time_point next = Clock::now() + std::chrono::seconds(1);
+    for (const auto& [fd, connection] : waiting_) {
+        next = std::min(next, connection->deadline);
+    }
+    const auto left = std::chrono::ceil<milliseconds>(next - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(left, 0));
+}
+
+// The workers.
+
+void ConnectionScheduler::RunWorker() {
+    for (;;) {
+        Connection connection;
+        {
+            std::unique_lock lock(mutex_);
+            readySignal_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            connection = std::move(ready_.front());
+            ready_.pop_front();
+        }
+        Serve(std::move(connection));
+    }
+}
+
+void ConnectionScheduler::Serve(Connection connection) {
+    for (;;) {
+        PeerConnection& c = *connection;
+        ++c.requestsServed;
+        c.phase = PeerConnection::Phase::Serving;
+        c.deadline = Clock::now() + milliseconds(limits_.bodyTimeoutMs);
+        // The body's bytes on the wire, a chunked body's framing included; the header is read already.
+        c.readBudget = 2 * limits_.maxBodyBytes + limits_.maxHeaderBytes;
+        c.overBudget = false;
+        c.timedOut = false;
+        c.closeAfterReply = false;
+        const bool last = c.requestsServed >= limits_.requestsPerConnection || Stopping();
+        bool closed = false;
+        current = &c;
+        ConnectionStream stream(c, limits_.writeTimeoutMs);
+        const bool served = serve_(stream, last, closed);
+        current = nullptr;
+        if (!served || closed || last || Stopping()) {
+            Close(std::move(connection));
+            return;
+        }
+        if (c.closeAfterReply) {
+            Linger(std::move(connection));
+            return;
+        }
+        if (c.HasWholeHeader()) {
+            continue;
+        }
+        const bool started = !c.Pending().empty();
+        c.phase = started ? PeerConnection::Phase::Header : PeerConnection::Phase::Idle;
+        c.deadline = Clock::now() + milliseconds(started ? limits_.headerTimeoutMs : limits_.idleTimeoutMs);
+        HandBack(std::move(connection));
+        return;
+    }
+}
+
+void ConnectionScheduler::HandBack(Connection connection) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            arrivals_.push_back(std::move(connection));
+        }
+    }
+    if (connection) {
+        Close(std::move(connection));
+        return;
+    }
+    Wake();
+}
+
+void ConnectionScheduler::Linger(Connection connection) {
+    shutdown(connection->fd, SHUT_WR);
+    connection->phase = PeerConnection::Phase::Lingering;
+    connection->deadline = Clock::now() + milliseconds(limits_.lingerMs);
+    HandBack(std::move(connection));
+}
+
+}  // namespace kelomira::camera
