@@ -10,8 +10,8 @@ namespace kelomira::camera {
 struct ConnectionLimits {
     int perAddress = 16;  // connections open at once from one peer address
     int workers = 32;     // requests served at once; waiting connections take none
-    int headerTimeoutMs =
-        5000;  // a request's whole header, from the connection's start or the request's first byte
+    // A request's whole header, from the connection's start (its first request) or the request's first byte.
+    int headerTimeoutMs = 5000;
     int bodyTimeoutMs = 10000;  // a request's whole body, from the end of its header
     int idleTimeoutMs = 5000;   // between requests on a kept-alive connection
     int writeTimeoutMs = 5000;  // each piece of a reply, while the peer takes nothing

@@ -26,7 +26,7 @@ struct PeerConnection {
     PeerConnection(const PeerConnection&) = delete;
     PeerConnection& operator=(const PeerConnection&) = delete;
 
-    // The bytes read ahead and not yet consumed_.
+    // The bytes read ahead and not yet consumed.
     std::string_view Pending() const { return std::string_view(buffer_).substr(consumed_); }
     void Consume(std::size_t bytes);
     void Append(const char* data, std::size_t size);
@@ -40,8 +40,8 @@ struct PeerConnection {
     const int localPort;
 
     Phase phase = Phase::Header;
-    Clock::time_point
-        deadline{};  // the waiting room's for Idle, Header and Lingering; the body's while Serving
+    // The waiting room's for Idle, Header and Lingering; the body's while Serving.
+    Clock::time_point deadline{};
     int requestsServed = 0;
 
     // Set per request while it is served.
