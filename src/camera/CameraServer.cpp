@@ -10,6 +10,7 @@
 #include "CameraHttpServer.h"
 #include "ConnectionCloser.h"
 #include "RequestBody.h"
+#include "RequestFraming.h"
 #include "RequestJson.h"
 #include "RpcErrors.h"
 #include "Scenario.h"
@@ -25,7 +26,6 @@ constexpr const char* kJson = "application/json";
 constexpr const char* kUnauthorizedRpc = "rpc.unauthorized";
 // The routes that take a body; httplib reads any other request's body whole before it routes.
 constexpr std::string_view kBodyRoutes[] = {"/login/challenge", "/login", "/logout", "/rpc"};
-constexpr std::string_view kBodyMethods[] = {"POST", "PUT", "PATCH", "DELETE", "PRI"};
 
 void SendJson(httplib::Response& response, int status, const json& body) {
     response.status = status;
@@ -148,8 +148,8 @@ bool CameraServer::Start(std::string* error) {
     std::vector<Preset> presets = setup.presets;
     services_ = std::make_unique<CameraServices>(std::move(setup));
     services_->Register(router_);
-    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl, limits,
-                                                  std::move(presets));
+    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl,
+                                                  limits, std::move(presets));
     panorama_->Register(router_);
 
     IgnoreBrokenPipes();
@@ -227,9 +227,8 @@ void CameraServer::Delay(int delayMs) {
 
 void CameraServer::InstallRoutes() {
     http_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        const bool bodyMethod = std::ranges::find(kBodyMethods, request.method) != std::end(kBodyMethods);
         const bool bodyRoute = std::ranges::find(kBodyRoutes, request.path) != std::end(kBodyRoutes);
-        if (!bodyMethod || (request.method == "POST" && bodyRoute)) {
+        if (!MethodTakesBody(request.method) || (request.method == "POST" && bodyRoute)) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
         // No route of ours: refused before httplib would read the body, and the connection ends with it.
@@ -259,7 +258,8 @@ void CameraServer::PostWithBody(const char* path, RouteHandler handler) {
             case RequestBody::Status::Read:
                 break;
             case RequestBody::Status::TooLarge:
-                RefuseBody(response, 413, "The request body is larger than " + std::to_string(limit) + " bytes");
+                RefuseBody(response, 413,
+                           "The request body is larger than " + std::to_string(limit) + " bytes");
                 return;
             case RequestBody::Status::Unreadable:
                 if (RequestReadTimedOut()) {

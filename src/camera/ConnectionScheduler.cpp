@@ -26,7 +26,7 @@ constexpr std::string_view kTooManyConnections =
     "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 constexpr std::string_view kHeaderTooLarge =
     "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-constexpr std::string_view kHeaderTimeout =
+constexpr std::string_view kRequestTimeout =
     "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 
 // A short refusal, sent only as far as the socket takes it at once.
@@ -58,8 +58,8 @@ bool RequestReadTimedOut() {
     return current != nullptr && current->timedOut;
 }
 
-bool RequestReadOverBudget() {
-    return current != nullptr && current->overBudget;
+bool RequestReadOverLimit() {
+    return current != nullptr && current->overLimit;
 }
 
 ConnectionScheduler::ConnectionScheduler(const ConnectionLimits& limits, ServeFunction serve)
@@ -218,12 +218,60 @@ void ConnectionScheduler::TakeArrivals() {
         arrivals.swap(arrivals_);
     }
     for (Connection& connection : arrivals) {
-        if (connection->phase != PeerConnection::Phase::Lingering && connection->HasWholeHeader()) {
-            Dispatch(std::move(connection));  // a request that came right behind the last one
-        } else {
-            Watch(std::move(connection));
+        // A connection handed back may hold the next request already.
+        switch (connection->phase == PeerConnection::Phase::Lingering ? Progress::Wait
+                                                                      : Advance(*connection)) {
+            case Progress::Wait:
+                Watch(std::move(connection));
+                break;
+            case Progress::Whole:
+                Dispatch(std::move(connection));
+                break;
+            case Progress::HeaderTooLarge:
+                RefuseHeader(*connection);
+                Watch(std::move(connection));
+                break;
         }
     }
+}
+
+ConnectionScheduler::Progress ConnectionScheduler::Advance(PeerConnection& connection) {
+    const Clock::time_point now = Clock::now();
+    if (connection.phase == PeerConnection::Phase::Idle && !connection.Pending().empty()) {
+        connection.phase = PeerConnection::Phase::Header;
+        connection.deadline = now + milliseconds(limits_.headerTimeoutMs);
+    }
+    if (connection.phase == PeerConnection::Phase::Header) {
+        const std::optional<std::size_t> headerEnd = connection.HeaderEnd();
+        if (!headerEnd) {
+            return connection.Pending().size() > limits_.maxHeaderBytes ? Progress::HeaderTooLarge
+                                                                        : Progress::Wait;
+        }
+        connection.framing.Begin(connection.Pending().substr(0, *headerEnd), limits_.maxBodyBytes);
+        connection.phase = PeerConnection::Phase::Body;
+        connection.deadline = now + milliseconds(limits_.bodyTimeoutMs);
+    }
+    if (connection.phase != PeerConnection::Phase::Body) {
+        return Progress::Wait;
+    }
+    // Whatever the framing says, no more than a request may take is read ahead: the parser refuses the rest.
+    if (connection.framing.Scan(connection.Pending()) != RequestFraming::Verdict::NeedMore ||
+        connection.Pending().size() >= RequestLimit()) {
+        return Progress::Whole;
+    }
+    return Progress::Wait;
+}
+
+std::size_t ConnectionScheduler::RequestLimit() const {
+    // A chunked body's framing may take as much again as its content.
+    return limits_.maxHeaderBytes + 2 * limits_.maxBodyBytes;
+}
+
+void ConnectionScheduler::RefuseHeader(PeerConnection& connection) {
+    SendWithoutWaiting(connection.fd, kHeaderTooLarge);
+    shutdown(connection.fd, SHUT_WR);
+    connection.phase = PeerConnection::Phase::Lingering;
+    connection.deadline = Clock::now() + milliseconds(limits_.lingerMs);
 }
 
 void ConnectionScheduler::Watch(Connection connection) {
@@ -250,11 +298,6 @@ void ConnectionScheduler::Dispatch(Connection connection) {
 
 void ConnectionScheduler::OnReadable(Waiting::iterator entry) {
     PeerConnection& connection = *entry->second;
-    auto take = [&] {
-        Connection taken = std::move(entry->second);
-        waiting_.erase(entry);
-        return taken;
-    };
     char buffer[16384];
     // A bounded number of reads per wake-up, so that one fast sender cannot hold the room.
     for (int reads = 0; reads < 16; ++reads) {
@@ -266,27 +309,27 @@ void ConnectionScheduler::OnReadable(Waiting::iterator entry) {
             return;
         }
         if (got <= 0) {
-            Close(take());  // the peer closed, or the connection failed
+            Connection closing = std::move(entry->second);  // the peer closed, or the connection failed
+            waiting_.erase(entry);
+            Close(std::move(closing));
             return;
         }
         if (connection.phase == PeerConnection::Phase::Lingering) {
             continue;  // dropped
         }
-        if (connection.phase == PeerConnection::Phase::Idle) {
-            connection.phase = PeerConnection::Phase::Header;
-            connection.deadline = Clock::now() + milliseconds(limits_.headerTimeoutMs);
-        }
         connection.Append(buffer, static_cast<std::size_t>(got));
-        if (connection.HasWholeHeader()) {
-            Dispatch(take());
-            return;
-        }
-        if (connection.Pending().size() > limits_.maxHeaderBytes) {
-            SendWithoutWaiting(connection.fd, kHeaderTooLarge);
-            shutdown(connection.fd, SHUT_WR);
-            connection.phase = PeerConnection::Phase::Lingering;
-            connection.deadline = Clock::now() + milliseconds(limits_.lingerMs);
-            return;
+        switch (Advance(connection)) {
+            case Progress::Wait:
+                break;
+            case Progress::Whole: {
+                Connection whole = std::move(entry->second);
+                waiting_.erase(entry);
+                Dispatch(std::move(whole));
+                return;
+            }
+            case Progress::HeaderTooLarge:
+                RefuseHeader(connection);
+                return;
         }
     }
 }
@@ -299,8 +342,9 @@ void ConnectionScheduler::CloseExpired() {
             ++entry;
             continue;
         }
-        if (connection.phase == PeerConnection::Phase::Header) {
-            SendWithoutWaiting(connection.fd, kHeaderTimeout);
+        if (connection.phase == PeerConnection::Phase::Header ||
+            connection.phase == PeerConnection::Phase::Body) {
+            SendWithoutWaiting(connection.fd, kRequestTimeout);
         }
         Close(std::move(entry->second));
         entry = waiting_.erase(entry);
@@ -335,39 +379,31 @@ void ConnectionScheduler::RunWorker() {
 }
 
 void ConnectionScheduler::Serve(Connection connection) {
-    for (;;) {
-        PeerConnection& c = *connection;
-        ++c.requestsServed;
-        c.phase = PeerConnection::Phase::Serving;
-        c.deadline = Clock::now() + milliseconds(limits_.bodyTimeoutMs);
-        // The body's bytes on the wire, a chunked body's framing included; the header is read already.
-        c.readBudget = 2 * limits_.maxBodyBytes + limits_.maxHeaderBytes;
-        c.overBudget = false;
-        c.timedOut = false;
-        c.closeAfterReply = false;
-        const bool last = c.requestsServed >= limits_.requestsPerConnection || Stopping();
-        bool closed = false;
-        current = &c;
-        ConnectionStream stream(c, limits_.writeTimeoutMs);
-        const bool served = serve_(stream, last, closed);
-        current = nullptr;
-        if (!served || closed || last || Stopping()) {
-            Close(std::move(connection));
-            return;
-        }
-        if (c.closeAfterReply) {
-            Linger(std::move(connection));
-            return;
-        }
-        if (c.HasWholeHeader()) {
-            continue;
-        }
-        const bool started = !c.Pending().empty();
-        c.phase = started ? PeerConnection::Phase::Header : PeerConnection::Phase::Idle;
-        c.deadline = Clock::now() + milliseconds(started ? limits_.headerTimeoutMs : limits_.idleTimeoutMs);
-        HandBack(std::move(connection));
+    PeerConnection& c = *connection;
+    ++c.requestsServed;
+    c.phase = PeerConnection::Phase::Serving;
+    c.requestBytes = 0;
+    c.readLimit = RequestLimit();
+    c.overLimit = false;
+    c.timedOut = false;
+    c.closeAfterReply = false;
+    const bool last = c.requestsServed >= limits_.requestsPerConnection || Stopping();
+    bool closed = false;
+    current = &c;
+    ConnectionStream stream(c, limits_.writeTimeoutMs);
+    const bool served = serve_(stream, last, closed);
+    current = nullptr;
+    if (!served || closed || last || Stopping()) {
+        Close(std::move(connection));
         return;
     }
+    if (c.closeAfterReply) {
+        Linger(std::move(connection));
+        return;
+    }
+    c.phase = PeerConnection::Phase::Idle;
+    c.deadline = Clock::now() + milliseconds(limits_.idleTimeoutMs);
+    HandBack(std::move(connection));
 }
 
 void ConnectionScheduler::HandBack(Connection connection) {

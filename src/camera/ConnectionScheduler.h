@@ -20,14 +20,15 @@
 
 namespace kelomira::camera {
 
-// The device port's connections. A connection that has no whole request header yet waits in the waiting room,
-// one thread with epoll that reads what arrives and takes no worker however many connections wait or however
-// slowly they send; once a header is whole, a worker serves the request and hands the connection back. So
-// idle and trickling peers cannot starve the others. Every phase has its deadline (ConnectionLimits), and one
-// address holds at most perAddress connections: more are refused with 503 at once.
+// The device port's connections. A connection waits in the waiting room until it has read a whole request,
+// header and body: one thread with epoll that reads what arrives and takes no worker however many connections
+// wait or however slowly they send. Then a worker serves the request, which needs nothing more from the peer,
+// and hands the connection back. So idle and trickling peers cannot starve the others. Every phase has its
+// deadline (ConnectionLimits), and one address holds at most perAddress connections: more are refused with
+// 503 at once.
 class ConnectionScheduler {
 public:
-    // Serves the one request whose header is in stream; false when the connection is to close.
+    // Serves the one request that stream starts with; false when the connection is to close.
     using ServeFunction =
         std::function<bool(ConnectionStream& stream, bool lastRequest, bool& connectionClosed)>;
 
@@ -48,7 +49,15 @@ private:
     using Waiting = std::unordered_map<int, Connection>;
 
     void RunWaitingRoom();
+    enum class Progress { Wait, Whole, HeaderTooLarge };
+
     void TakeArrivals();
+    // Moves the connection on by what it has read ahead.
+    Progress Advance(PeerConnection& connection);
+    // The most bytes a request may take, header and body with its framing.
+    std::size_t RequestLimit() const;
+    // 431, and the connection lingers.
+    void RefuseHeader(PeerConnection& connection);
     void OnReadable(Waiting::iterator entry);
     void CloseExpired();
     int MsToNextDeadline() const;
@@ -87,9 +96,9 @@ private:
 // For the handler of a request, on the worker serving it; nothing elsewhere. The connection closes once the
 // reply is out (the peer's rest is read and dropped a while first, so that it gets the reply).
 void CloseConnectionAfterReply();
-// Whether reading the request's body ran past its deadline, or past the bytes it may take from the socket.
+// Whether reading the request ran past the body's deadline, or past the bytes a request may take.
 bool RequestReadTimedOut();
-bool RequestReadOverBudget();
+bool RequestReadOverLimit();
 
 }  // namespace kelomira::camera
 

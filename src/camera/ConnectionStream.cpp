@@ -34,20 +34,14 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 }  // namespace
 
 bool ConnectionStream::Fill() const {
-    if (connection_.readBudget == 0) {
-        connection_.overBudget = true;
-        return false;
-    }
     if (!WaitFor(connection_.fd, POLLIN, connection_.deadline)) {
         connection_.timedOut = true;
         return false;
     }
     char buffer[16384];
-    const std::size_t want = std::min(sizeof buffer, connection_.readBudget);
     for (;;) {
-        const ssize_t got = recv(connection_.fd, buffer, want, MSG_DONTWAIT);
+        const ssize_t got = recv(connection_.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
-            connection_.readBudget -= static_cast<std::size_t>(got);
             connection_.Append(buffer, static_cast<std::size_t>(got));
             return true;
         }
@@ -74,13 +68,19 @@ bool ConnectionStream::is_writable() const {
 }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
+    if (connection_.requestBytes >= connection_.readLimit) {
+        connection_.overLimit = true;
+        return -1;
+    }
     if (connection_.Pending().empty() && !Fill()) {
         return -1;
     }
     const std::string_view pending = connection_.Pending();
-    const std::size_t count = std::min(size, pending.size());
+    const std::size_t count =
+        std::min({size, pending.size(), connection_.readLimit - connection_.requestBytes});
     std::memcpy(ptr, pending.data(), count);
     connection_.Consume(count);
+    connection_.requestBytes += count;
     return static_cast<ssize_t>(count);
 }
 

@@ -8,8 +8,8 @@
 namespace kelomira::camera {
 
 // httplib's view of a connection while a worker serves one request on it. Reads come first from the bytes the
-// waiting room read ahead (the whole header is among them), then from the socket until the connection's
-// deadline or its read budget runs out; each write waits at most writeTimeoutMs for the peer to take data.
+// waiting room read ahead (as a rule the whole request), then from the socket until the body's deadline; the
+// request may take at most readLimit bytes in all. Each write waits at most writeTimeoutMs for the peer.
 class ConnectionStream final : public httplib::Stream {
 public:
     ConnectionStream(PeerConnection& connection, int writeTimeoutMs)

@@ -29,15 +29,15 @@ void PeerConnection::Append(const char* data, std::size_t size) {
     buffer_.append(data, size);
 }
 
-bool PeerConnection::HasWholeHeader() {
+std::optional<std::size_t> PeerConnection::HeaderEnd() {
     constexpr std::string_view kEnd = "\r\n\r\n";
     const std::string_view pending = Pending();
     const std::size_t from = scanned_ >= kEnd.size() ? scanned_ - (kEnd.size() - 1) : 0;
-    if (pending.find(kEnd, from) != std::string_view::npos) {
-        return true;
+    if (const std::size_t found = pending.find(kEnd, from); found != std::string_view::npos) {
+        return found + kEnd.size();
     }
     scanned_ = pending.size();
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace kelomira::camera

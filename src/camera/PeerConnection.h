@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "AddressCounter.h"
+#include "RequestFraming.h"
 #include "UniqueFd.h"
 
 namespace kelomira::camera {
@@ -16,10 +18,10 @@ namespace kelomira::camera {
 struct PeerConnection {
     using Clock = std::chrono::steady_clock;
 
-    // Waiting for a request (Idle) or for the rest of its header (Header) in the waiting room, being served
-    // by a worker (Serving), or reading and dropping what follows a refused body before it closes
-    // (Lingering).
-    enum class Phase { Idle, Header, Serving, Lingering };
+    // In the waiting room: waiting for a request (Idle), for the rest of its header (Header) or of its body
+    // (Body), or reading and dropping what follows a refused request before it closes (Lingering). Serving:
+    // a worker has it.
+    enum class Phase { Idle, Header, Body, Serving, Lingering };
 
     PeerConnection(int socketFd, std::string peer, int peerPortNumber, std::string local, int localPortNumber,
                    AddressCounter::Slot addressSlot);
@@ -30,8 +32,9 @@ struct PeerConnection {
     std::string_view Pending() const { return std::string_view(buffer_).substr(consumed_); }
     void Consume(std::size_t bytes);
     void Append(const char* data, std::size_t size);
-    // Whether the bytes read ahead hold a request's whole header (up to its empty line).
-    bool HasWholeHeader();
+    // Where the header of the request at the start of Pending() ends (just past its empty line), once it is
+    // all there.
+    std::optional<std::size_t> HeaderEnd();
 
     const int fd;  // owned by socket_
     const std::string peerAddress;
@@ -40,13 +43,15 @@ struct PeerConnection {
     const int localPort;
 
     Phase phase = Phase::Header;
-    // The waiting room's for Idle, Header and Lingering; the body's while Serving.
+    // The end of the phase: of the wait in the waiting room, or of the body's arrival.
     Clock::time_point deadline{};
+    RequestFraming framing;  // of the request at the start of Pending(), once its header is whole
     int requestsServed = 0;
 
     // Set per request while it is served.
-    std::size_t readBudget = 0;  // bytes it may still take from the socket
-    bool overBudget = false;
+    std::size_t requestBytes = 0;  // taken by the parser so far
+    std::size_t readLimit = 0;     // the most it may take
+    bool overLimit = false;
     bool timedOut = false;
     bool closeAfterReply = false;
 

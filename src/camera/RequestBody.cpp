@@ -31,7 +31,7 @@ RequestBody RequestBody::Read(const httplib::Request& request, const httplib::Co
         body.text.append(data, size);
         return true;
     });
-    if (tooLarge || RequestReadOverBudget()) {
+    if (tooLarge || RequestReadOverLimit()) {
         return {Status::TooLarge, {}};
     }
     if (!complete) {

@@ -146,32 +146,43 @@ TEST(CameraConnections, SlowPeersAreCutOffAtTheirDeadlines) {
     }
 }
 
-// Neither connections that send nothing nor ones that send a byte every 3 s keep the camera from others.
-TEST(CameraConnections, ALogInCompletesBeside300IdleAnd40SlowConnections) {
+// Neither connections that send nothing nor ones that send a byte every 3 s, of their header or of their
+// body, keep the camera from others: without the waiting room the 40 slow bodies alone would hold all 32
+// workers.
+TEST(CameraConnections, ALogInCompletesBeside300IdleAnd40SlowConnectionsOfEachKind) {
     auto camera = StartCamera();
     ASSERT_TRUE(camera);
     RegisterEcho(camera->Router());
+    auto from = [&](int block, int i, int perAddress) {
+        return std::make_unique<RawConnection>(
+            camera->Port(), "127.0." + std::to_string(block) + "." + std::to_string(1 + i / perAddress));
+    };
     std::vector<std::unique_ptr<RawConnection>> idle;
-    std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 300; ++i) {
-        idle.push_back(
-            std::make_unique<RawConnection>(camera->Port(), "127.0.1." + std::to_string(1 + i / 10)));
+        idle.push_back(from(1, i, 10));
         ASSERT_TRUE(idle.back()->Connected()) << i;
     }
-    const std::string head = Head("POST /rpc", "Content-Length: 2\r\n");
+    const std::string head = Head("POST /rpc", "Content-Length: 100\r\n");
+    struct Slow {
+        std::unique_ptr<RawConnection> connection;
+        std::string bytes;  // what it sends, a byte every 3 s
+        std::size_t sent = 0;
+    };
+    std::vector<Slow> slow;
     for (int i = 0; i < 40; ++i) {
-        slow.push_back(
-            std::make_unique<RawConnection>(camera->Port(), "127.0.2." + std::to_string(1 + i / 4)));
-        ASSERT_TRUE(slow.back()->Send(head.substr(0, 1))) << i;
+        slow.push_back({from(2, i, 4), head});  // its header, a byte at a time
+        auto body = from(3, i, 4);              // a whole header, then its body a byte at a time
+        ASSERT_TRUE(body->Send(head)) << i;
+        slow.push_back({std::move(body), std::string(100, '{')});
     }
     std::atomic<bool> stop{false};
     std::thread trickle([&] {
-        for (std::size_t sent = 1; sent < head.size() && !stop; ++sent) {
+        while (!stop) {
+            for (Slow& s : slow) {
+                s.connection->Send(s.bytes.substr(s.sent++ % s.bytes.size(), 1));
+            }
             for (int waited = 0; waited < 30 && !stop; ++waited) {
                 std::this_thread::sleep_for(100ms);
-            }
-            for (auto& connection : slow) {
-                connection->Send(head.substr(sent, 1));
             }
         }
     });
