@@ -19,6 +19,8 @@ struct ConnectionLimits {
     int requestsPerConnection = 100;
     std::size_t maxHeaderBytes = 32 * 1024;
     std::size_t maxBodyBytes = 1024 * 1024;
+    // Read ahead by all the connections in the waiting room; past it, bodies arrive at the workers instead.
+    std::size_t maxWaitingBytes = 64 * 1024 * 1024;
 };
 
 }  // namespace kelomira::camera

@@ -205,10 +205,9 @@ void ConnectionScheduler::RunWaitingRoom() {
         }
         CloseExpired();
     }
-    for (auto& [fd, connection] : waiting_) {
-        Close(std::move(connection));
+    while (!waiting_.empty()) {
+        Close(Unwatch(waiting_.begin()));
     }
-    waiting_.clear();
 }
 
 void ConnectionScheduler::TakeArrivals() {
@@ -283,7 +282,15 @@ void ConnectionScheduler::Watch(Connection connection) {
         return;
     }
     const int fd = connection->fd;
+    waitingBytes_ += connection->Pending().size();
     waiting_.emplace(fd, std::move(connection));
+}
+
+ConnectionScheduler::Connection ConnectionScheduler::Unwatch(Waiting::iterator entry) {
+    Connection connection = std::move(entry->second);
+    waiting_.erase(entry);
+    waitingBytes_ -= connection->Pending().size();
+    return connection;
 }
 
 void ConnectionScheduler::Dispatch(Connection connection) {
@@ -309,24 +316,26 @@ void ConnectionScheduler::OnReadable(Waiting::iterator entry) {
             return;
         }
         if (got <= 0) {
-            Connection closing = std::move(entry->second);  // the peer closed, or the connection failed
-            waiting_.erase(entry);
-            Close(std::move(closing));
+            Close(Unwatch(entry));  // the peer closed, or the connection failed
             return;
         }
         if (connection.phase == PeerConnection::Phase::Lingering) {
             continue;  // dropped
         }
         connection.Append(buffer, static_cast<std::size_t>(got));
-        switch (Advance(connection)) {
+        waitingBytes_ += static_cast<std::size_t>(got);
+        Progress progress = Advance(connection);
+        // Past the room's budget, a body goes on arriving at a worker, as it would without the room.
+        if (progress == Progress::Wait && connection.phase == PeerConnection::Phase::Body &&
+            waitingBytes_ > limits_.maxWaitingBytes) {
+            progress = Progress::Whole;
+        }
+        switch (progress) {
             case Progress::Wait:
                 break;
-            case Progress::Whole: {
-                Connection whole = std::move(entry->second);
-                waiting_.erase(entry);
-                Dispatch(std::move(whole));
+            case Progress::Whole:
+                Dispatch(Unwatch(entry));
                 return;
-            }
             case Progress::HeaderTooLarge:
                 RefuseHeader(connection);
                 return;
@@ -346,8 +355,7 @@ void ConnectionScheduler::CloseExpired() {
             connection.phase == PeerConnection::Phase::Body) {
             SendWithoutWaiting(connection.fd, kRequestTimeout);
         }
-        Close(std::move(entry->second));
-        entry = waiting_.erase(entry);
+        Close(Unwatch(entry++));
     }
 }
 

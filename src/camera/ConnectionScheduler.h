@@ -62,6 +62,7 @@ private:
     void CloseExpired();
     int MsToNextDeadline() const;
     void Watch(Connection connection);
+    Connection Unwatch(Waiting::iterator entry);
     void Dispatch(Connection connection);
 
     void RunWorker();
@@ -88,7 +89,8 @@ private:
     std::deque<Connection> ready_;      // with a whole header, for the workers
     std::condition_variable readySignal_;
 
-    Waiting waiting_;  // the waiting room's own
+    Waiting waiting_;               // the waiting room's own
+    std::size_t waitingBytes_ = 0;  // read ahead by the connections in waiting_
     std::thread waitingRoom_;
     std::vector<std::thread> workers_;
 };

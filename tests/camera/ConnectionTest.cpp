@@ -107,24 +107,28 @@ TEST(CameraConnections, OneAddressHoldsAtMostItsShareOfConnections) {
 }
 
 TEST(CameraConnections, SlowPeersAreCutOffAtTheirDeadlines) {
-    camera::CameraOptions options = TestCameraOptions();
-    options.connections.headerTimeoutMs = 300;
-    options.connections.bodyTimeoutMs = 300;
-    options.connections.idleTimeoutMs = 300;
-    auto camera = StartCamera(options);
-    ASSERT_TRUE(camera);
     struct Case {
         const char* name;
         std::string start;    // sent at once
         std::string trickle;  // then one byte of it every 50 ms
+        std::size_t maxWaitingBytes = camera::ConnectionLimits{}.maxWaitingBytes;
     } cases[] = {
         {"a connection that sends nothing", "", ""},
         {"a header that trickles", "GET / HTTP/1.1\r\n", std::string(100, 'x')},
         {"a body that trickles", Head("POST /rpc", "Content-Length: 100\r\n"), std::string(100, '{')},
+        {"a body that trickles at a worker, the waiting room being full",
+         Head("POST /rpc", "Content-Length: 100\r\n"), std::string(100, '{'), 1},
         {"an idle kept-alive connection", Head("GET /nothing"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        camera::CameraOptions options = TestCameraOptions();
+        options.connections.headerTimeoutMs = 300;
+        options.connections.bodyTimeoutMs = 300;
+        options.connections.idleTimeoutMs = 300;
+        options.connections.maxWaitingBytes = c.maxWaitingBytes;
+        auto camera = StartCamera(options);
+        ASSERT_TRUE(camera);
         RawConnection connection(camera->Port());
         const auto start = Clock::now();
         ASSERT_TRUE(connection.Send(c.start));
