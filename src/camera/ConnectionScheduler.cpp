@@ -20,6 +20,7 @@ namespace {
 using Clock = PeerConnection::Clock;
 using std::chrono::milliseconds;
 
+// The connection whose request this thread serves, for the handler's calls below; null off the workers.
 thread_local PeerConnection* current = nullptr;
 
 constexpr std::string_view kTooManyConnections =
