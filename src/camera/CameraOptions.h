@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ConnectionLimits.h"
+
 namespace kelomira::camera {
 
 struct CameraOptions {
@@ -18,6 +20,7 @@ struct CameraOptions {
     // What the camera tells about itself at log-in.
     std::string model = "KeloMira Camera Simulator";
     std::string serialNumber = "KMS-0001";
+    ConnectionLimits connections;
 };
 
 }  // namespace kelomira::camera

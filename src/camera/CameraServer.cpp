@@ -4,9 +4,14 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 
+#include "CameraHttpServer.h"
 #include "ConnectionCloser.h"
+#include "RequestBody.h"
+#include "RequestFraming.h"
+#include "RequestJson.h"
 #include "RpcErrors.h"
 #include "Scenario.h"
 
@@ -17,18 +22,25 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kJson = "application/json";
-constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
-constexpr int kWorkerThreads = 32;  // idle keep-alive connections each hold one
-constexpr int kKeepAliveSeconds = 5;
-constexpr int kKeepAliveRequests = 100;
+// What the request log calls an /rpc request refused for want of a session.
+constexpr const char* kUnauthorizedRpc = "rpc.unauthorized";
+// The routes that take a body; httplib reads any other request's body whole before it routes.
+constexpr std::string_view kBodyRoutes[] = {"/login/challenge", "/login", "/logout", "/rpc"};
 
 void SendJson(httplib::Response& response, int status, const json& body) {
     response.status = status;
     response.set_content(body.dump(), kJson);
 }
 
-void SendRefusal(httplib::Response& response, int status, const char* message) {
+void SendRefusal(httplib::Response& response, int status, const std::string& message) {
     SendJson(response, status, {{"error", {{"message", message}}}});
+}
+
+// A body that was not read whole leaves the connection out of step: it ends after this reply.
+void RefuseBody(httplib::Response& response, int status, const std::string& message) {
+    SendRefusal(response, status, message);
+    response.set_header("Connection", "close");
+    CloseConnectionAfterReply();
 }
 
 // The user name of a log-in step, or nullopt for a malformed body.
@@ -41,6 +53,11 @@ std::optional<std::string> UserOf(const json& body) {
         return std::nullopt;
     }
     return user->get<std::string>();
+}
+
+// A log-in step's params in the request log: the user name only, cut to its limit.
+json LoggedUser(const std::optional<std::string>& user) {
+    return user ? json{{"user", RequestLog::CutText(*user, RequestLog::kMaxUserBytes)}} : json(nullptr);
 }
 
 std::string TextMember(const json& body, const char* name) {
@@ -91,6 +108,14 @@ bool CameraServer::Start(std::string* error) {
         message = "lockout attempts must be at least 1 and lockout seconds not negative";
         return false;
     }
+    const ConnectionLimits& connections = options_.connections;
+    if (connections.perAddress < 1 || connections.workers < 1 || connections.headerTimeoutMs < 1 ||
+        connections.bodyTimeoutMs < 1 || connections.idleTimeoutMs < 1 || connections.writeTimeoutMs < 1 ||
+        connections.lingerMs < 0 || connections.requestsPerConnection < 1 || connections.maxHeaderBytes < 1 ||
+        connections.maxBodyBytes < 1) {
+        message = "connection limits out of range";
+        return false;
+    }
     if (options_.keyIterations < morvane::proof::kMinIterations ||
         options_.keyIterations > morvane::proof::kMaxIterations) {
         message = "key iterations out of range";
@@ -128,19 +153,22 @@ bool CameraServer::Start(std::string* error) {
     panorama_->Register(router_);
 
     IgnoreBrokenPipes();
-    http_ = std::make_unique<httplib::Server>();
-    // httplib takes ownership of the queue it is handed.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    http_ = std::make_unique<CameraHttpServer>(connections);
     // httplib's default would set SO_REUSEPORT, letting a second camera share a port already in use.
     http_->set_socket_options([](int socket) {
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_timeout(kKeepAliveSeconds);
-    http_->set_keep_alive_max_count(kKeepAliveRequests);
-    http_->set_payload_max_length(kMaxRequestBytes);
+    // What the Keep-Alive header of each reply says; the connections keep to it themselves.
+    http_->set_keep_alive_timeout(std::max(1, connections.idleTimeoutMs / 1000));
+    http_->set_keep_alive_max_count(connections.requestsPerConnection);
+    http_->set_payload_max_length(connections.maxBodyBytes);
     InstallRoutes();
+    if (!http_->StartConnections(&message)) {
+        http_.reset();
+        return false;
+    }
 
     const bool bound = options_.port == 0 ? (port_ = http_->bind_to_any_port(options_.listenAddress)) > 0
                                           : http_->bind_to_port(options_.listenAddress, options_.port);
@@ -152,6 +180,7 @@ bool CameraServer::Start(std::string* error) {
     if (options_.port != 0) {
         port_ = options_.port;
     }
+    http_->WidenListenQueue();
     listener_ = std::thread([this] {
         http_->listen_after_bind();
         listenerDone_ = true;
@@ -185,11 +214,10 @@ void CameraServer::Stop() {
         return;
     }
     http_->stop();
-    // Workers wait on idle keep-alive connections until their time-out; wake them now.
-    ShutDownAllConnections(port_);
     if (listener_.joinable()) {
         listener_.join();
     }
+    http_->StopConnections();
 }
 
 void CameraServer::Delay(int delayMs) {
@@ -198,23 +226,58 @@ void CameraServer::Delay(int delayMs) {
 }
 
 void CameraServer::InstallRoutes() {
-    http_->Post("/login/challenge", [this](const httplib::Request& request, httplib::Response& response) {
-        OnChallenge(request, response);
+    http_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        const bool bodyRoute = std::ranges::find(kBodyRoutes, request.path) != std::end(kBodyRoutes);
+        if (!MethodTakesBody(request.method) || (request.method == "POST" && bodyRoute)) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        // No route of ours: refused before httplib would read the body, and the connection ends with it.
+        response.status = 404;
+        response.set_content("Not found\n", "text/plain");
+        response.set_header("Connection", "close");
+        CloseConnectionAfterReply();
+        return httplib::Server::HandlerResponse::Handled;
     });
-    http_->Post("/login", [this](const httplib::Request& request, httplib::Response& response) {
-        OnLogin(request, response);
-    });
-    http_->Post("/logout", [this](const httplib::Request& request, httplib::Response& response) {
-        OnLogout(request, response);
-    });
-    http_->Post("/rpc", [this](const httplib::Request& request, httplib::Response& response) {
-        OnRpc(request, response);
-    });
+    PostWithBody("/login/challenge", &CameraServer::OnChallenge);
+    PostWithBody("/login", &CameraServer::OnLogin);
+    PostWithBody("/logout", &CameraServer::OnLogout);
+    PostWithBody("/rpc", &CameraServer::OnRpc);
     // The web server: any GET is a file request, answered without a session as a camera's web server does.
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         requestLog_.Add("http.get", {{"path", request.path}});
         panorama_->ServeFile(request.path, response);
     });
+}
+
+void CameraServer::PostWithBody(const char* path, RouteHandler handler) {
+    http_->Post(path, [this, handler](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader) {
+        const std::size_t limit = options_.connections.maxBodyBytes;
+        RequestBody body = RequestBody::Read(request, reader, limit);
+        switch (body.status) {
+            case RequestBody::Status::Read:
+                break;
+            case RequestBody::Status::TooLarge:
+                RefuseBody(response, 413,
+                           "The request body is larger than " + std::to_string(limit) + " bytes");
+                return;
+            case RequestBody::Status::Unreadable:
+                if (RequestReadTimedOut()) {
+                    RefuseBody(response, 408, "The request body did not arrive in time");
+                } else {
+                    RefuseBody(response, 400, "The request body could not be read");
+                }
+                return;
+        }
+        // A copy with the body in its usual place, so that the handlers read it as on any route.
+        httplib::Request withBody = request;
+        withBody.body = std::move(body.text);
+        (this->*handler)(withBody, response);
+    });
+}
+
+bool CameraServer::IsKnownMethod(std::string_view method) const {
+    return router_.Has(method) || faults_.Find(method).has_value();
 }
 
 bool CameraServer::IsAuthorized(const httplib::Request& request) const {
@@ -223,9 +286,9 @@ bool CameraServer::IsAuthorized(const httplib::Request& request) const {
 }
 
 void CameraServer::OnChallenge(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    const json body = ParseRequestJson(request.body);
     std::optional<std::string> user = UserOf(body);
-    requestLog_.Add("login.challenge", user ? json{{"user", *user}} : json(nullptr));
+    requestLog_.Add("login.challenge", LoggedUser(user));
     if (!user) {
         SendRefusal(response, 400, "The request needs a user name");
         return;
@@ -242,14 +305,14 @@ void CameraServer::OnChallenge(const httplib::Request& request, httplib::Respons
 }
 
 void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    const json body = ParseRequestJson(request.body);
     std::optional<std::string> user = UserOf(body);
-    requestLog_.Add("login", user ? json{{"user", *user}} : json(nullptr));
+    requestLog_.Add("login", LoggedUser(user));
     if (!user) {
         SendRefusal(response, 400, "The request needs a user name");
         return;
     }
-    switch (login_.Verify(*user, TextMember(body, "nonce"), TextMember(body, "proof"))) {
+    switch (login_.Verify(*user, TextMember(body, "nonce"), TextMember(body, "proof"), request.remote_addr)) {
         case LoginService::Verdict::Locked:
             SendRefusal(response, 423, "The account is locked");
             return;
@@ -271,7 +334,7 @@ void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& r
 }
 
 void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& response) {
-    requestLog_.Add("logout", nullptr);
+    requestLog_.Add("logout", nullptr, request.body);
     if (!sessions_.Close(BearerToken(request))) {
         SendRefusal(response, 401, "Unknown session");
         return;
@@ -280,17 +343,19 @@ void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& 
 }
 
 void CameraServer::OnRpc(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    // Nothing a sender without a session wrote is parsed.
+    if (!IsAuthorized(request)) {
+        requestLog_.Add(kUnauthorizedRpc, nullptr, request.body);
+        SendRefusal(response, 401, "Unknown session");
+        return;
+    }
+    const json body = ParseRequestJson(request.body);
     std::optional<RpcCall> call = RpcRouter::ReadCall(body);
     std::string method;
     if (body.is_object() && body.contains("method") && body["method"].is_string()) {
         method = body["method"].get<std::string>();
     }
-    requestLog_.Add(method, call ? call->params : json(nullptr));
-    if (!IsAuthorized(request)) {
-        SendRefusal(response, 401, "Unknown session");
-        return;
-    }
+    requestLog_.Add(method, call ? call->params : json(nullptr), request.body, IsKnownMethod(method));
     const RpcConnection connection{
         [this](int delayMs) { Delay(delayMs); },
         [port = port_, peer = request.remote_addr, peerPort = request.remote_port] {

@@ -87,13 +87,6 @@ bool ShutDownConnection(int localPort, std::string_view peerAddress, int peerPor
     return found;
 }
 
-void ShutDownAllConnections(int localPort) {
-    ForEachAcceptedSocket(localPort, [](int fd, const sockaddr_storage&, socklen_t) {
-        shutdown(fd, SHUT_RDWR);
-        return false;
-    });
-}
-
 bool WaitForInput(int localPort, std::string_view peerAddress, int peerPort, int timeoutMs) {
     const int fd = FindConnection(localPort, peerAddress, peerPort);
     if (fd < 0) {
