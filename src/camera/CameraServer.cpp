@@ -98,6 +98,7 @@ bool CameraServer::Start(std::string* error) {
     }
     CameraSetup setup = CameraSetup::Default();
     PanoramaSettings panorama;
+    SnapshotSettings snapshot;
     if (!options_.scenarioPath.empty()) {
         std::optional<Scenario> scenario = Scenario::Load(options_.scenarioPath, &message);
         if (!scenario) {
@@ -106,11 +107,20 @@ bool CameraServer::Start(std::string* error) {
         scenario_ = std::move(scenario->document);
         setup = std::move(scenario->setup);
         panorama = std::move(scenario->panorama);
+        snapshot = std::move(scenario->snapshot);
         for (auto& [method, fault] : scenario->faults) {
             faults_.Set(method, fault);
         }
     }
     if (!options_.requestLogPath.empty() && !requestLog_.OpenFile(options_.requestLogPath, &message)) {
+        return false;
+    }
+    // Before the log-in wipes the password: the live picture's digest log-in keeps hashes made from it.
+    snapshot_ = std::make_unique<SnapshotService>(
+        snapshot, LiveScene{setup.limits, setup.presets, panorama.width, panorama.height}, options_.user,
+        options_.password, [this] { return services_->PositionNow(); }, login_);
+    if (!snapshot_->Ready()) {
+        message = "cannot derive the web server's digest keys";
         return false;
     }
     LoginService::Settings settings{options_.user, options_.keyIterations, options_.lockoutAttempts,
@@ -123,8 +133,8 @@ bool CameraServer::Start(std::string* error) {
     std::vector<Preset> presets = setup.presets;
     services_ = std::make_unique<CameraServices>(std::move(setup));
     services_->Register(router_);
-    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl, limits,
-                                                  std::move(presets));
+    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl,
+                                                  limits, std::move(presets));
     panorama_->Register(router_);
 
     IgnoreBrokenPipes();
@@ -209,6 +219,10 @@ void CameraServer::InstallRoutes() {
     });
     http_->Post("/rpc", [this](const httplib::Request& request, httplib::Response& response) {
         OnRpc(request, response);
+    });
+    http_->Get(R"(/snapshot\.jpg)", [this](const httplib::Request& request, httplib::Response& response) {
+        requestLog_.Add("http.get", {{"path", request.path}});
+        snapshot_->Serve(request, response);
     });
     // The web server: any GET is a file request, answered without a session as a camera's web server does.
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {

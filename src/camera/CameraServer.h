@@ -20,6 +20,7 @@
 #include "RequestLog.h"
 #include "RpcRouter.h"
 #include "SessionTable.h"
+#include "SnapshotService.h"
 
 namespace httplib {
 class Server;
@@ -88,8 +89,9 @@ private:
     SessionTable sessions_;
     class RequestLog requestLog_;
     RpcRouter router_;
-    std::unique_ptr<CameraServices> services_;  // its handlers sit in router_
+    std::unique_ptr<CameraServices> services_;   // its handlers sit in router_
     std::unique_ptr<PanoramaService> panorama_;  // so do its, and the web server's file route
+    std::unique_ptr<SnapshotService> snapshot_;  // the web server's live picture
     FaultTable faults_;
     nlohmann::json scenario_ = nlohmann::json::object();
 };

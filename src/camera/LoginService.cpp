@@ -105,4 +105,26 @@ LoginService::Verdict LoginService::Verify(const std::string& user, std::string_
     return Verdict::Rejected;
 }
 
+bool LoginService::IsLocked(const std::string& user, std::string_view) {
+    const Clock::time_point now = Clock::now();
+    std::lock_guard lock(mutex_);
+    auto state = failures_.find(user);
+    return state != failures_.end() && state->second.lockedUntil > now;
+}
+
+void LoginService::RecordPasswordCheck(const std::string& user, std::string_view, bool passed) {
+    const Clock::time_point now = Clock::now();
+    std::lock_guard lock(mutex_);
+    FailureState& state = StateFor(user, now);
+    if (state.lockedUntil > now) {
+        return;  // a locked name's attempts do not count
+    }
+    if (passed) {
+        state = FailureState{};
+    } else if (++state.failures >= settings_.lockoutAttempts) {
+        state.failures = 0;
+        state.lockedUntil = now + settings_.lockoutTime;
+    }
+}
+
 }  // namespace kelomira::camera

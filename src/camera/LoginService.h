@@ -41,6 +41,12 @@ public:
     std::optional<Challenge> IssueChallenge(const std::string& user);
     Verdict Verify(const std::string& user, std::string_view nonceHex, std::string_view proofHex);
 
+    // For the other ways in with the account's password (the web server's digest log-in), which share this
+    // lockout: whether user is locked now, and the outcome of a password check from address. A failure
+    // counts toward the lockout; a success starts the count again. The table counts per user name.
+    bool IsLocked(const std::string& user, std::string_view address);
+    void RecordPasswordCheck(const std::string& user, std::string_view address, bool passed);
+
 private:
     struct PendingNonce {
         std::string user;
