@@ -46,15 +46,20 @@ std::string Lower(std::string text) {
 DigestAuthenticator::DigestAuthenticator(std::string user, std::string_view password,
                                          std::vector<DigestAlgorithm> algorithms, Limits limits)
     : user_(std::move(user)), algorithms_(std::move(algorithms)), limits_(limits) {
-    std::string credentials = user_ + ":" + std::string(kRealm) + ":" + std::string(password);
+    // Appended in place, so that no temporary copy of the password is left unwiped.
+    std::string credentials = user_ + ":" + std::string(kRealm) + ":";
+    credentials.append(password);
     std::array<unsigned char, proof::kKeySize> stranger{};
     ready_ = proof::RandomBytes(stranger);
     for (const DigestAlgorithm algorithm : algorithms_) {
         std::optional<std::string> secret = DigestHex(algorithm, credentials);
         std::optional<std::string> strangerSecret = DigestHex(algorithm, proof::ToHex(stranger));
-        ready_ = ready_ && secret && strangerSecret;
-        secrets_[algorithm] = secret.value_or("");
-        strangerSecrets_[algorithm] = strangerSecret.value_or("");
+        if (!secret || !strangerSecret) {
+            ready_ = false;
+            continue;
+        }
+        secrets_[algorithm] = std::move(*secret);
+        strangerSecrets_[algorithm] = std::move(*strangerSecret);
     }
     proof::Wipe(credentials);
     stranger.fill(0);
@@ -113,8 +118,18 @@ DigestAuthenticator::Outcome DigestAuthenticator::Check(std::string_view authori
     if (secret == nullptr || !resource) {
         return outcome;
     }
-    std::string material = *secret + ":" + fields["nonce"] + ":" + fields["nc"] + ":" + fields["cnonce"] +
-                           ":" + fields["qop"] + ":" + *resource;
+    // Reserved first: a growing string would leave copies of the secret behind in freed memory.
+    std::string material;
+    material.reserve(secret->size() + fields["nonce"].size() + fields["nc"].size() + fields["cnonce"].size() +
+                     fields["qop"].size() + resource->size() + 5);
+    const std::initializer_list<const std::string*> parts = {
+        secret, &fields["nonce"], &fields["nc"], &fields["cnonce"], &fields["qop"], &*resource};
+    for (const std::string* part : parts) {
+        if (!material.empty()) {
+            material += ':';
+        }
+        material += *part;
+    }
     const std::optional<std::string> expected = DigestHex(*algorithm, material);
     proof::Wipe(material);
     if (!expected) {
