@@ -181,8 +181,12 @@ struct PixelMap {
 
     // The drawn pixels [first, end) that the panorama pixels [from, to) cover along one axis.
     static void Span(double from, double to, double origin, double scale, int& first, int& end) {
-        first = static_cast<int>(std::ceil((from - origin) * scale - 0.5));
-        end = static_cast<int>(std::ceil((to - origin) * scale - 0.5));
+        // Drawing clips to the picture; the bounds only keep a deep zoom's far-off pixels within an int.
+        auto drawn = [origin, scale](double at) {
+            return static_cast<int>(std::clamp(std::ceil((at - origin) * scale - 0.5), -1.0, 1e9));
+        };
+        first = drawn(from);
+        end = drawn(to);
     }
     // The panorama pixel under the centre of a drawn pixel.
     static int Under(int drawn, double origin, double scale) {
