@@ -123,6 +123,7 @@ bool CameraServer::Start(std::string* error) {
     }
     CameraSetup setup = CameraSetup::Default();
     PanoramaSettings panorama;
+    SnapshotSettings snapshot;
     if (!options_.scenarioPath.empty()) {
         std::optional<Scenario> scenario = Scenario::Load(options_.scenarioPath, &message);
         if (!scenario) {
@@ -131,11 +132,20 @@ bool CameraServer::Start(std::string* error) {
         scenario_ = std::move(scenario->document);
         setup = std::move(scenario->setup);
         panorama = std::move(scenario->panorama);
+        snapshot = std::move(scenario->snapshot);
         for (auto& [method, fault] : scenario->faults) {
             faults_.Set(method, fault);
         }
     }
     if (!options_.requestLogPath.empty() && !requestLog_.OpenFile(options_.requestLogPath, &message)) {
+        return false;
+    }
+    // Before the log-in wipes the password: the live picture's digest log-in keeps hashes made from it.
+    snapshot_ = std::make_unique<SnapshotService>(
+        snapshot, LiveScene{setup.limits, setup.presets, panorama.width, panorama.height}, options_.user,
+        options_.password, [this] { return services_->PositionNow(); }, login_);
+    if (!snapshot_->Ready()) {
+        message = "cannot derive the web server's digest keys";
         return false;
     }
     LoginService::Settings settings{options_.user, options_.keyIterations, options_.lockoutAttempts,
@@ -242,6 +252,10 @@ void CameraServer::InstallRoutes() {
     PostWithBody("/login", &CameraServer::OnLogin);
     PostWithBody("/logout", &CameraServer::OnLogout);
     PostWithBody("/rpc", &CameraServer::OnRpc);
+    http_->Get(R"(/snapshot\.jpg)", [this](const httplib::Request& request, httplib::Response& response) {
+        requestLog_.Add("http.get", {{"path", request.path}});
+        snapshot_->Serve(request, response);
+    });
     // The web server: any GET is a file request, answered without a session as a camera's web server does.
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         requestLog_.Add("http.get", {{"path", request.path}});

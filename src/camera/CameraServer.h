@@ -21,6 +21,7 @@
 #include "RpcResponder.h"
 #include "RpcRouter.h"
 #include "SessionTable.h"
+#include "SnapshotService.h"
 
 namespace httplib {
 class Server;
@@ -102,6 +103,7 @@ private:
     RpcRouter router_;
     std::unique_ptr<CameraServices> services_;   // its handlers sit in router_
     std::unique_ptr<PanoramaService> panorama_;  // so do its, and the web server's file route
+    std::unique_ptr<SnapshotService> snapshot_;  // the web server's live picture
     FaultTable faults_;
     RpcResponder responder_{router_, faults_};
     nlohmann::json scenario_ = nlohmann::json::object();

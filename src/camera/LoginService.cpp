@@ -112,4 +112,30 @@ LoginService::Verdict LoginService::Verify(const std::string& user, std::string_
     return Verdict::Rejected;
 }
 
+bool LoginService::IsLocked(const std::string& user, std::string_view address) {
+    const Clock::time_point now = Clock::now();
+    const NameKey name = KeyOf(user);
+    std::lock_guard lock(mutex_);
+    if (!names_ || !sources_) {
+        return true;  // not initialised
+    }
+    return sources_->IsPenalized(address, now) || names_->Check(name, now) != NameLockout::State::Open;
+}
+
+void LoginService::RecordPasswordCheck(const std::string& user, std::string_view address, bool passed) {
+    const Clock::time_point now = Clock::now();
+    const NameKey name = KeyOf(user);
+    std::lock_guard lock(mutex_);
+    if (!names_ || !sources_ || names_->Check(name, now) != NameLockout::State::Open) {
+        return;  // a locked name's attempts do not count
+    }
+    if (passed) {
+        names_->Succeed(name);
+        sources_->Succeed(address);
+    } else {
+        names_->Fail(name, now);
+        sources_->Fail(address, now);
+    }
+}
+
 }  // namespace kelomira::camera

@@ -50,6 +50,12 @@ public:
     Verdict Verify(const std::string& user, std::string_view nonceHex, std::string_view proofHex,
                    std::string_view sourceAddress);
 
+    // For the other ways in with the account's password (the web server's digest log-in), which share this
+    // lockout: whether user is locked, or address is serving a penalty, now; and the outcome of a password
+    // check from address. A failure counts toward both; a success starts both counts again.
+    bool IsLocked(const std::string& user, std::string_view address);
+    void RecordPasswordCheck(const std::string& user, std::string_view address, bool passed);
+
 private:
     // Names are kept by a keyed digest: a megabyte of user name costs what a short one does.
     using NameKey = NameLockout::Key;
