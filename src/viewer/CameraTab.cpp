@@ -4,6 +4,7 @@
 #include "PasswordFile.h"
 #include "TabNotice.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,7 +28,11 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
     stage.setColor(QPalette::Window, QColor::fromRgb(kStageColour));
     panelHost_->setPalette(stage);
     panelHost_->setAutoFillBackground(true);
-    notice_->setPalette(palette());
+    // The notice is a light card on the dark stage: its colours are set, not inherited from the stage.
+    QPalette card = QApplication::palette();
+    card.setColor(QPalette::Window, card.color(QPalette::Window));
+    card.setColor(QPalette::WindowText, card.color(QPalette::WindowText));
+    notice_->setPalette(card);
     notice_->setAutoFillBackground(true);
     auto* centre = new QGridLayout(panelHost_);
     centre->addWidget(notice_, 0, 0, Qt::AlignCenter);
@@ -65,11 +70,7 @@ QString CCameraTab::Title() const {
 QString CCameraTab::StatusText() const {
     static const char* const kStates[] = {"Not logged in", "Logging in...",        "Logged in",
                                           "Log-in failed", "Camera not answering", "Logged out"};
-    QString text =
-        setup_.address.ToText() + "  ·  user " + setup_.user + "  ·  " + kStates[static_cast<int>(state_)];
-    if (!message_.isEmpty() && state_ != State::LoggedIn)
-        text += ": " + message_;
-    return text;
+    return setup_.address.ToText() + "  ·  user " + setup_.user + "  ·  " + kStates[static_cast<int>(state_)];
 }
 
 void CCameraTab::Connect() {

@@ -57,6 +57,8 @@ public:
     QString Title() const;
     // Address, user and log-in state, for the status bar.
     QString StatusText() const;
+    // Why the tab is not logged in, when it says.
+    QString Message() const { return message_; }
     const CameraAddress& Address() const { return setup_.address; }
     QString User() const { return setup_.user; }
     bool AsksForPassword() const { return setup_.password.kind == PasswordSource::Ask; }

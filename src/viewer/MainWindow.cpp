@@ -271,8 +271,10 @@ void CMainWindow::UpdateStatus() {
     reconnectAction_->setEnabled(tab != nullptr && !connecting);
     logoutAction_->setEnabled(loggedIn);
     closeAction_->setEnabled(tab != nullptr);
-    for (int k = 0; k < tabs_->count(); ++k)
-        tabs_->setTabToolTip(k, static_cast<CCameraTab*>(tabs_->widget(k))->StatusText());
+    for (int k = 0; k < tabs_->count(); ++k) {
+        const auto* each = static_cast<CCameraTab*>(tabs_->widget(k));
+        tabs_->setTabToolTip(k, (each->StatusText() + "\n" + each->Message()).trimmed());
+    }
 }
 
 void CMainWindow::UpdateRecentMenu() {
