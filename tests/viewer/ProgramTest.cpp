@@ -1,12 +1,13 @@
 // kelomira-viewer as a program on Qt's offscreen platform: its help, its screenshot of the built-in camera's
 // panel, and bad input that it names and survives.
-#include "CameraServer.h"
 #include "ScreenPixels.h"
 #include "ViewerProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,18 @@
 using namespace viewer_test;
 
 namespace {
+
+// A file's content once it has some, or nothing after timeoutMs.
+QByteArray ReadWhenWritten(const QString& path, int timeoutMs) {
+    for (int waited = 0;; waited += 50) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0)
+            return file.readAll();
+        if (waited >= timeoutMs)
+            return QByteArray();
+        QThread::msleep(50);
+    }
+}
 
 TEST(ViewerProgram, HelpExplainsEveryOption) {
     ViewerProcess viewer("offscreen");
@@ -84,13 +97,6 @@ TEST(ViewerProgram, BadInputIsNamedAndTheViewerStaysUsable) {
 }
 
 TEST(ViewerProgram, APasswordFileOthersCanReadIsWarnedAboutAndStillUsed) {
-    kelomira::camera::CameraOptions options;
-    options.password = "shared secret";
-    options.keyIterations = 10000;
-    kelomira::camera::CameraServer camera(options);
-    std::string error;
-    ASSERT_TRUE(camera.Start(&error)) << error;
-
     ViewerProcess viewer("offscreen");
     const QString passwordFile = viewer.Home("password");
     QFile file(passwordFile);
@@ -98,16 +104,28 @@ TEST(ViewerProgram, APasswordFileOthersCanReadIsWarnedAboutAndStillUsed) {
     file.write("shared secret\n");
     file.close();
     chmod(QFile::encodeName(passwordFile).constData(), 0644);
+
+    // The camera runs as a program: under ThreadSanitizer a test process with threads of its own cannot start
+    // the viewer.
+    QProcess camera;
+    camera.start(KELOMIRA_BIN_DIR "/kelomira-camera",
+                 {"--port", "0", "--port-file", viewer.Home("port"), "--password-file", passwordFile,
+                  "--request-log", viewer.Home("requests.log")});
+    ASSERT_TRUE(camera.waitForStarted(5000));
+    const QByteArray port = ReadWhenWritten(viewer.Home("port"), 10000).trimmed();
+    ASSERT_FALSE(port.isEmpty()) << "the camera did not start";
+
     const QString shot = viewer.Home("shot.png");
-    const Finished run =
-        viewer.Run({"--camera", "127.0.0.1:" + QString::number(camera.Port()), "--password-file",
-                    passwordFile, "--screenshot", shot, "--after", "300"});
+    const Finished run = viewer.Run({"--camera", "127.0.0.1:" + QString::fromLatin1(port), "--password-file",
+                                     passwordFile, "--screenshot", shot, "--after", "300"});
+    camera.terminate();
+    camera.waitForFinished(5000);
     ASSERT_TRUE(run.inTime);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.errors.contains(passwordFile + " can be read by other users"))
         << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains("shared secret"));
-    EXPECT_EQ(camera.CountRequests("login"), 1u);
+    EXPECT_EQ(ReadWhenWritten(viewer.Home("requests.log"), 1000).count("\"method\":\"login\""), 1);
     EXPECT_EQ(PanelFrameIn(QImage(shot)).size(), QSize(526, 143)) << "logged in and showing the panel";
 }
 

@@ -110,13 +110,22 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
     ASSERT_TRUE(
         WaitFor([&] { return ReadFile(requests).contains("\"method\":\"ptz.moveAbsolutely\""); }, 5000))
         << "no ptz.moveAbsolutely reached the camera";
+    // The box follows to the spot once the panel has dealt with the click.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QRect box = ViewBoxIn(Screen(), places.canvas);
+            return !box.isEmpty() && std::abs(box.center().x() - spot.x()) <= 4;
+        },
+        10000, 250))
+        << "the view box did not move to the spot clicked";
 
     // The generate button starts a generation; at its end the new panorama comes down and is shown.
     Click(places.generateButton.center());
     ASSERT_TRUE(WaitFor(
         [&] { return ReadFile(requests).contains("\"method\":\"keloMiraControl.startGenerateKeloMira\""); },
-        5000))
-        << "the click on the generate button started nothing";
+        10000))
+        << "the click on the generate button started nothing; the camera received:\n"
+        << ReadFile(requests).toStdString();
     ASSERT_TRUE(WaitFor([&] { return ReadFile(requests).contains("/kelomira/panorama-2.jpg"); }, 15000))
         << "the new panorama was not downloaded";
     const QImage panorama(QDir(images).filePath("127.0.0.1_kelomira.jpg"));
