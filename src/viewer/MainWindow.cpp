@@ -233,8 +233,11 @@ void CMainWindow::OpenConnectDialog(const CameraTabSetup* prefill) {
 }
 
 void CMainWindow::AskPassword(CCameraTab* tab, const QString& reason) {
-    if (connectDialog_)
+    // One question at a time: the others wait their turn.
+    if (connectDialog_) {
+        waitingForPassword_.append({tab, reason});
         return;
+    }
     auto* dialog = new CConnectDialog(remembered_.Load(), this);
     connectDialog_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -244,6 +247,16 @@ void CMainWindow::AskPassword(CCameraTab* tab, const QString& reason) {
     connect(dialog, &QDialog::accepted, this, [dialog, target] {
         if (target)
             target->ConnectWith(dialog->User(), dialog->Password());
+    });
+    connect(dialog, &QDialog::finished, this, [this] {
+        connectDialog_ = nullptr;
+        while (!waitingForPassword_.isEmpty()) {
+            const auto [next, why] = waitingForPassword_.takeFirst();
+            if (next) {
+                AskPassword(next, why);
+                return;
+            }
+        }
     });
     dialog->open();
 }
@@ -295,7 +308,7 @@ void CMainWindow::ShowAbout() {
         QString(
             "<h3>KeloMira Viewer %1</h3>"
             "<p>A host for the KeloMira panorama panel: one tab per pan-tilt-zoom camera.</p>"
-            "<table>"
+            "<table cellspacing=\"3\">"
             "<tr><td>Panel module</td><td>libKeloMira.so %1</td><td>%2</td></tr>"
             "<tr><td>Stream client</td><td>libMorvane.so %1</td><td>%3</td></tr>"
             "<tr><td>JSON codec</td><td>libQrxJsonsdk.so %1</td><td>%4</td></tr>"

@@ -72,6 +72,7 @@ private:
     QAction* closeAction_ = nullptr;
     QPointer<QMessageBox> problems_;
     QPointer<CConnectDialog> connectDialog_;
+    QList<QPair<QPointer<CCameraTab>, QString>> waitingForPassword_;
 };
 
 }  // namespace kelomira::viewer

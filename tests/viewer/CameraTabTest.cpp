@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -338,6 +339,27 @@ TEST_F(ViewerWindow, APasswordFileThatCannotBeUsedIsNamedAndThePasswordAskedFor)
         << shown.join(' ').toStdString();
     LogInThroughDialog(*dialog);
     QTRY_VERIFY_WITH_TIMEOUT(tab->CurrentState() == CCameraTab::State::LoggedIn, 10000);
+}
+
+TEST_F(ViewerWindow, CamerasWithoutAPasswordAreAskedAboutOneAfterAnother) {
+    CameraTabSetup first;
+    first.address = {"127.0.0.1", camera_->Port()};
+    CameraTabSetup second = first;
+    second.address.port = UnusedPort();
+    window_->AddCamera(first, false);
+    window_->AddCamera(second, false);
+    CConnectDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    int open = 0;
+    for (auto* each : window_->findChildren<CConnectDialog*>())
+        open += each->isVisible();
+    EXPECT_EQ(open, 1) << "one question at a time";
+    LogInThroughDialog(*dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenDialog() != nullptr && OpenDialog() != dialog, 2000);
+    QSpinBox* port = OpenDialog()->findChild<QSpinBox*>();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->value(), second.address.port) << "then the second camera";
+    QTRY_VERIFY_WITH_TIMEOUT(TabAt(0)->CurrentState() == CCameraTab::State::LoggedIn, 10000);
 }
 
 }  // namespace
