@@ -3,6 +3,14 @@
 #include <arpa/inet.h>
 
 namespace kelomira::viewer {
+QString CameraFolderName(const CameraAddress& address) {
+    QString name = address.host + "-" + QString::number(address.port);
+    for (QChar& c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '.' && c != '-')
+            c = '_';
+    return name;
+}
+
 namespace {
 
 bool IsIpv6Literal(const QString& text) {

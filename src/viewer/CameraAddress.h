@@ -16,6 +16,11 @@ struct CameraAddress {
     bool operator==(const CameraAddress&) const = default;
 };
 
+// The folder of a camera's panorama files inside the viewer's image directory: "host-port", with every
+// character a file name should not hold made '_'. The module names its files after the address alone, so
+// two cameras on one host need folders of their own.
+QString CameraFolderName(const CameraAddress& address);
+
 // Checks a host as the stream-client library takes it: a name of letters, digits, '.' and '-', an IPv4
 // literal, or an IPv6 literal (brackets optional). The host without brackets, or nullopt with *problem.
 std::optional<QString> ParseCameraHost(const QString& text, QString* problem);

@@ -5,6 +5,7 @@
 #include "TabNotice.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -153,7 +154,8 @@ bool CCameraTab::ShowPanel(int handle) {
         // The host's calling order: parent, login, image directory, texts, show.
         panel_->SetParentWindow(panelHost_);
         panel_->AttachLogin(host.constData(), setup_.address.port, handle);
-        panel_->SetImageDirectory(QFile::encodeName(imageDirectory_).constData());
+        const QString folder = QDir(imageDirectory_).filePath(CameraFolderName(setup_.address));
+        panel_->SetImageDirectory(QFile::encodeName(folder).constData());
         panel_->SetTextLookup(HostTextLookup(), HostTextLookupData(language_));
     } else {
         panel_->AttachLogin(host.constData(), setup_.address.port, handle);

@@ -146,7 +146,7 @@ TEST_F(CameraTabs, LogInHandTheLoginToThePanelAndLogOutWhenClosed) {
     EXPECT_TRUE(View()->isVisible());
     EXPECT_EQ(View()->size(), QSize(526, 143)) << "compact, in the tab's page";
     QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox(), 5000);
-    EXPECT_TRUE(QFile::exists(images_.filePath("127.0.0.1_kelomira.jpg")));
+    EXPECT_TRUE(QFile::exists(images_.filePath("127.0.0.1-" + QString::number(camera_->Port()) + "/127.0.0.1_kelomira.jpg")));
 
     // Every language re-captions the panel that is shown.
     EXPECT_NE(ButtonReading("Refresh"), nullptr);

@@ -228,3 +228,11 @@ TEST(RememberedCameras, KeepAddressPortAndUserNewestFirst) {
 }
 
 }  // namespace
+
+TEST(CameraFolder, EachCameraOfAHostGetsAFolderOfItsOwn) {
+    EXPECT_EQ(CameraFolderName({"127.0.0.1", 8080}), "127.0.0.1-8080");
+    EXPECT_EQ(CameraFolderName({"127.0.0.1", 8081}), "127.0.0.1-8081");
+    EXPECT_EQ(CameraFolderName({"cam-7.local", 80}), "cam-7.local-80");
+    EXPECT_EQ(CameraFolderName({"fe80::1", 80}), "fe80__1-80");
+    EXPECT_EQ(CameraFolderName({"../etc", 80}), ".._etc-80") << "no separator leaves the image directory";
+}

@@ -66,7 +66,7 @@ TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
     // The camera starts at pan 180, tilt 30: the middle of the panorama.
     EXPECT_NEAR(box.center().x(), places.canvas.center().x(), 4);
     EXPECT_NEAR(box.center().y() - places.canvas.top(), places.canvas.height() * 0.5, 4);
-    const QImage panorama(QDir(images).filePath("127.0.0.1_kelomira.jpg"));
+    const QImage panorama(FindPanorama(images));
     ASSERT_FALSE(panorama.isNull()) << "the panorama was downloaded into the image directory";
     EXPECT_LT(MeanDifference(picture, places.canvas, panorama, box), 12) << "the canvas shows the panorama";
 

@@ -128,7 +128,7 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
         << ReadFile(requests).toStdString();
     ASSERT_TRUE(WaitFor([&] { return ReadFile(requests).contains("/kelomira/panorama-2.jpg"); }, 15000))
         << "the new panorama was not downloaded";
-    const QImage panorama(QDir(images).filePath("127.0.0.1_kelomira.jpg"));
+    const QImage panorama(FindPanorama(images));
     ASSERT_FALSE(panorama.isNull());
     QRect box;
     double difference = 255;

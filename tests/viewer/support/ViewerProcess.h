@@ -2,6 +2,7 @@
 
 // Runs kelomira-viewer as a person would, with its settings and data kept in a folder of the test's own.
 #include <QByteArray>
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +14,12 @@
 #include "view/ViewLayout.h"
 
 namespace viewer_test {
+
+// The panorama of the one camera whose files are in images: each camera has a folder of its own there.
+inline QString FindPanorama(const QString& images) {
+    QDirIterator found(images, {"127.0.0.1_kelomira.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+    return found.hasNext() ? found.next() : QString();
+}
 
 struct Finished {
     int exitCode = -1;
