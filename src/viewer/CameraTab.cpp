@@ -1,7 +1,10 @@
 #include "CameraTab.h"
 
+#include "LivePanePlacement.h"
+#include "LivePicturePane.h"
 #include "LoginMessages.h"
 #include "PasswordFile.h"
+#include "SnapshotUrl.h"
 #include "TabNotice.h"
 
 #include <QApplication>
@@ -9,6 +12,8 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+
+#include <algorithm>
 
 namespace kelomira::viewer {
 
@@ -21,8 +26,8 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
       imageDirectory_(std::move(imageDirectory)),
       language_(language),
       panelHost_(new QWidget(this)),
-      livePictureSlot_(new QWidget(this)),
-      notice_(new CTabNotice(panelHost_)) {
+      notice_(new CTabNotice(panelHost_)),
+      livePicture_(new CLivePicturePane(panelHost_)) {
     // The panel places and sizes itself inside its parent; the layout only centres the notice.
     panelHost_->setObjectName("panelHost");
     QPalette stage = panelHost_->palette();
@@ -37,13 +42,13 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
     notice_->setAutoFillBackground(true);
     auto* centre = new QGridLayout(panelHost_);
     centre->addWidget(notice_, 0, 0, Qt::AlignCenter);
-    livePictureSlot_->setObjectName("livePictureSlot");
-    livePictureSlot_->hide();
+    // The live picture is placed by hand around the panel, which places itself.
+    livePicture_->hide();
+    panelHost_->installEventFilter(this);
+    connect(livePicture_, &CLivePicturePane::PictureShapeChanged, this, &CCameraTab::PlaceLivePicture);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(panelHost_, 1);
-    row->addWidget(livePictureSlot_);
+    row->addWidget(panelHost_);
 
     connect(notice_, &CTabNotice::ReconnectClicked, this, &CCameraTab::Connect);
     connect(notice_, &CTabNotice::LoginAsClicked, this,
@@ -54,11 +59,22 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
 }
 
 QSize CCameraTab::sizeHint() const {
-    return kPreferredSize;
+    const LivePaneRoom room;
+    const QSize pane = livePicture_->SizeForPictureWidth(kCompactPanel.height() * 16 / 9);
+    return QSize(kCompactPanel.width() + room.gap + pane.width() + room.gap,
+                 std::max(kCompactPanel.height() + 25, pane.height() + room.gap));
+}
+
+QString CCameraTab::LivePictureUrl() const {
+    return setup_.snapshotUrl.isEmpty() ? DefaultSnapshotUrl(setup_.address) : setup_.snapshotUrl;
 }
 
 CCameraTab::~CCameraTab() {
     sessionTimer_.stop();
+    // The panel's view goes with the panel: there is no picture to place around it any more.
+    panelHost_->removeEventFilter(this);
+    if (panelView_)
+        panelView_->removeEventFilter(this);
     // The panel goes first: it does not log out a login it was given, and may still be using it.
     panel_.reset();
     worker_.Logout(handle_);
@@ -103,6 +119,9 @@ void CCameraTab::Connect() {
 
 void CCameraTab::ConnectWith(const QString& user, QByteArray password) {
     setup_.user = user;
+    loginPassword_.fill('\0');
+    loginPassword_ = password;
+    loginPassword_.detach();
     const int attempt = ++attempt_;
     sessionTimer_.stop();
     // A panel that is shown stays while its login is renewed.
@@ -123,6 +142,7 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
         return;
     }
     if (outcome.handle <= 0) {
+        loginPassword_.fill('\0');
         HidePanel();
         EndLogin();
         ShowNotice(State::Failed, LoginErrorMessage(outcome.error));
@@ -137,6 +157,11 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
     state_ = State::LoggedIn;
     message_.clear();
     sessionTimer_.start();
+    // The picture asks with the password the camera has just accepted; that also ends a stop after a
+    // refusal of the picture's credentials.
+    livePicture_->SetSource(LivePictureUrl(), setup_.user, std::move(loginPassword_));
+    loginPassword_ = QByteArray();
+    ShowLivePicture(true);
     emit StateChanged();
 }
 
@@ -162,12 +187,55 @@ bool CCameraTab::ShowPanel(int handle) {
     }
     notice_->hide();
     panel_->Show(true);
+    if (!panelView_) {
+        for (QWidget* child : panelHost_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != notice_ && child != livePicture_) {
+                panelView_ = child;
+                child->installEventFilter(this);
+                break;
+            }
+        }
+    }
     return true;
 }
 
 void CCameraTab::HidePanel() {
     if (panel_)
         panel_->Show(false);
+    ShowLivePicture(false);
+    livePicture_->ClearSource();
+}
+
+void CCameraTab::ShowLivePicture(bool shown) {
+    livePictureWanted_ = shown;
+    PlaceLivePicture();
+}
+
+void CCameraTab::PlaceLivePicture() {
+    const QRect panel = panelView_ && panelView_->isVisibleTo(panelHost_) ? panelView_->geometry() : QRect();
+    const QRect place =
+        livePictureWanted_
+            ? PlaceLivePane(panelHost_->size(), panel,
+                            [this](int width) { return livePicture_->SizeForPictureWidth(width); })
+            : QRect();
+    if (place.isEmpty()) {
+        livePicture_->hide();
+        return;
+    }
+    livePicture_->setGeometry(place);
+    // Beneath the panel, should the user drag the panel over it.
+    livePicture_->lower();
+    livePicture_->show();
+}
+
+bool CCameraTab::eventFilter(QObject* watched, QEvent* event) {
+    const bool page = watched == panelHost_ && event->type() == QEvent::Resize;
+    const bool view =
+        watched == panelView_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                  event->type() == QEvent::Show || event->type() == QEvent::Hide);
+    if (page || view)
+        PlaceLivePicture();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CCameraTab::EndLogin() {
@@ -181,6 +249,10 @@ void CCameraTab::Logout() {
     HidePanel();
     EndLogin();
     ShowNotice(State::LoggedOut, "Logged out of " + setup_.address.ToText() + ".");
+}
+
+void CCameraTab::SetLivePictureRate(int picturesPerSecond) {
+    livePicture_->SetRate(picturesPerSecond);
 }
 
 void CCameraTab::SetLanguage(TextLanguage language) {

@@ -6,12 +6,14 @@
 #include "SessionWorker.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QRgb>
 #include <QTimer>
 #include <QWidget>
 
 namespace kelomira::viewer {
 
+class CLivePicturePane;
 class CTabNotice;
 
 // Where a tab takes the password from at each log-in.
@@ -26,25 +28,28 @@ struct CameraTabSetup {
     CameraAddress address;
     QString user = "admin";
     PasswordSource password;
-    QString title;  // the tab's name; the address when empty
+    QString title;        // the tab's name; the address when empty
+    QString snapshotUrl;  // the camera's live picture; empty: /snapshot.jpg on its port
 };
 
 // One camera: its tab page is the panel's parent window. The tab logs in off the user-interface thread,
 // hands the login to its panel, checks every few seconds that the camera still answers, and logs out
-// itself when it closes or on request.
+// itself when it closes or on request. While logged in it shows the camera's live picture on the page, in
+// the room the panel leaves beside or below it, fetched with the user and password of the log-in.
 class CCameraTab : public QWidget {
     Q_OBJECT
 public:
     enum class State { Idle, Connecting, LoggedIn, Failed, Lost, LoggedOut };
 
     static constexpr int kSessionCheckMs = 2000;
-    // Room for the panel's compact size (526 x 143) with a little to spare; the panel grows with its page.
-    static constexpr QSize kPreferredSize{560, 168};
+    // The panel's compact size; it grows with its page.
+    static constexpr QSize kCompactPanel{526, 143};
     static constexpr QRgb kStageColour = 0xff3b4148;
 
     CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, CameraTabSetup setup,
                QString imageDirectory, TextLanguage language, QWidget* parent = nullptr);
     ~CCameraTab() override;
+    // Room for the compact panel and, beside it, a live picture as high as the panel.
     QSize sizeHint() const override;
 
     // Logs in with the tab's password source; asks through PasswordNeeded when it has none.
@@ -52,6 +57,7 @@ public:
     void ConnectWith(const QString& user, QByteArray password);
     void Logout();
     void SetLanguage(TextLanguage language);
+    void SetLivePictureRate(int picturesPerSecond);
 
     State CurrentState() const { return state_; }
     QString Title() const;
@@ -64,6 +70,9 @@ public:
     bool AsksForPassword() const { return setup_.password.kind == PasswordSource::Ask; }
     // The panel's parent window.
     QWidget* PanelParent() const { return panelHost_; }
+    CLivePicturePane* LivePicture() const { return livePicture_; }
+    // Where the live picture comes from.
+    QString LivePictureUrl() const;
 
 signals:
     void StateChanged();
@@ -79,6 +88,9 @@ private:
     void OnSessionChecked(int error);
     void ShowNotice(State state, const QString& message);
     void EndLogin();
+    void ShowLivePicture(bool shown);
+    void PlaceLivePicture();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     const CModuleLibrary& module_;
     CSessionWorker& worker_;
@@ -87,8 +99,11 @@ private:
     TextLanguage language_;
 
     QWidget* panelHost_;
-    QWidget* livePictureSlot_;  // beside the panel, for the camera's live picture
     CTabNotice* notice_;
+    CLivePicturePane* livePicture_;  // on the panel's page, where the panel leaves room
+    QPointer<QWidget> panelView_;    // the panel's view on the page, once shown
+    bool livePictureWanted_ = false;
+    QByteArray loginPassword_;  // the log-in's password until it succeeds, then the live picture's
     CModuleLibrary::Panel panel_;
 
     State state_ = State::Idle;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ConnectDialog.h"
+#include "LivePicturePane.h"
 #include "Morvane.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -30,6 +32,16 @@
 
 namespace kelomira::viewer {
 namespace {
+
+constexpr char kLivePictureRateKey[] = "livePicture/picturesPerSecond";
+constexpr int kLivePictureRates[] = {1, 2, 5, 10, 15};
+
+int RememberedLivePictureRate() {
+    bool isNumber = false;
+    const int rate = QSettings().value(kLivePictureRateKey).toInt(&isNumber);
+    return isNumber && rate >= 1 && rate <= CLivePicturePane::kMaxRate ? rate
+                                                                       : CLivePicturePane::kDefaultRate;
+}
 
 QIcon StateIcon(CCameraTab::State state) {
     QColor colour(150, 150, 150);
@@ -80,6 +92,7 @@ CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, Q
       worker_(worker),
       imageDirectory_(std::move(imageDirectory)),
       language_(language),
+      livePictureRate_(RememberedLivePictureRate()),
       pages_(new QStackedWidget(this)),
       tabs_(new QTabWidget(this)),
       status_(new QLabel(this)),
@@ -150,14 +163,40 @@ void CMainWindow::BuildMenus() {
         languages->addAction(action);
     }
 
+    BuildViewMenu();
+
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("&About KeloMira Viewer", this, &CMainWindow::ShowAbout);
+}
+
+void CMainWindow::BuildViewMenu() {
+    QMenu* view = menuBar()->addMenu("&View");
+    QMenu* rates = view->addMenu("&Live picture");
+    livePictureRates_ = new QActionGroup(this);
+    for (const int rate : kLivePictureRates) {
+        QAction* action = rates->addAction(QString("&%1 a second").arg(rate), this,
+                                           [this, rate] { SetLivePictureRate(rate); });
+        action->setCheckable(true);
+        action->setChecked(rate == livePictureRate_);
+        action->setData(rate);
+        livePictureRates_->addAction(action);
+    }
+}
+
+void CMainWindow::SetLivePictureRate(int picturesPerSecond) {
+    livePictureRate_ = picturesPerSecond;
+    QSettings().setValue(kLivePictureRateKey, picturesPerSecond);
+    for (QAction* action : livePictureRates_->actions())
+        action->setChecked(action->data().toInt() == picturesPerSecond);
+    for (int k = 0; k < tabs_->count(); ++k)
+        static_cast<CCameraTab*>(tabs_->widget(k))->SetLivePictureRate(picturesPerSecond);
 }
 
 CCameraTab* CMainWindow::AddCamera(CameraTabSetup setup, bool remember, bool connectNow) {
     if (remember)
         remembered_.Remember({setup.address, setup.user});
     auto* tab = new CCameraTab(module_, worker_, std::move(setup), imageDirectory_, language_);
+    tab->SetLivePictureRate(livePictureRate_);
     const int index = tabs_->addTab(tab, StateIcon(tab->CurrentState()), tab->Title());
     tabs_->setCurrentIndex(index);
     pages_->setCurrentWidget(tabs_);

@@ -31,6 +31,9 @@ public:
     // Opens a tab, and logs in unless the caller does. remember keeps the camera in the settings.
     CCameraTab* AddCamera(CameraTabSetup setup, bool remember, bool connectNow = true);
     void SetLanguage(TextLanguage language);
+    // Pictures a second of every tab's live picture; remembered in the settings.
+    void SetLivePictureRate(int picturesPerSecond);
+    int LivePictureRate() const { return livePictureRate_; }
     // Tells the user on standard error and in a message window that stays open while the viewer goes on.
     void ReportProblem(const QString& text);
     // Tells the user on standard error and in the status bar.
@@ -54,11 +57,13 @@ private:
     void UpdateStatus();
     void UpdateRecentMenu();
     void ShowAbout();
+    void BuildViewMenu();
 
     const CModuleLibrary& module_;
     CSessionWorker& worker_;
     QString imageDirectory_;
     TextLanguage language_;
+    int livePictureRate_;
     CRememberedCameras remembered_;
 
     QStackedWidget* pages_;
@@ -70,6 +75,7 @@ private:
     QAction* reconnectAction_ = nullptr;
     QAction* logoutAction_ = nullptr;
     QAction* closeAction_ = nullptr;
+    QActionGroup* livePictureRates_ = nullptr;
     QPointer<QMessageBox> problems_;
     QPointer<CConnectDialog> connectDialog_;
     QList<QPair<QPointer<CCameraTab>, QString>> waitingForPassword_;

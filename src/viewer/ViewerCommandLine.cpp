@@ -1,5 +1,7 @@
 #include "ViewerCommandLine.h"
 
+#include "SnapshotUrl.h"
+
 namespace kelomira::viewer {
 namespace {
 
@@ -35,6 +37,11 @@ const QCommandLineOption kRequestLog("request-log",
                                      "Have the built-in camera write every request it receives to F, one "
                                      "JSON line each (never a password).",
                                      "F");
+const QCommandLineOption kSnapshotUrl(
+    "snapshot-url",
+    "The live picture of the --camera before it, fetched with that camera's user and password (HTTP "
+    "Digest), such as http://192.0.2.10/cgi-bin/snapshot.jpg. Default: /snapshot.jpg on the camera's port.",
+    "URL");
 // For tests: the built-in camera's scenario, such as a short panorama generation.
 const QCommandLineOption kCameraScenario("camera-scenario", "The built-in camera's scenario (JSON).", "JSON");
 
@@ -50,8 +57,8 @@ CViewerCommandLine::CViewerCommandLine() {
     parser_.addVersionOption();
     QCommandLineOption hidden = kCameraScenario;
     hidden.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser_.addOptions(
-        {kCamera, kUser, kPasswordFile, kImageDir, kLanguage, kScreenshot, kAfter, kRequestLog, hidden});
+    parser_.addOptions({kCamera, kSnapshotUrl, kUser, kPasswordFile, kImageDir, kLanguage, kScreenshot,
+                        kAfter, kRequestLog, hidden});
 }
 
 CViewerCommandLine::Outcome CViewerCommandLine::Parse(const QStringList& arguments) {
@@ -78,6 +85,7 @@ void CViewerCommandLine::ReadValues() {
         else
             options_.problems << "--camera " + problem;
     }
+    options_.snapshotUrls = SnapshotUrlsOfCameras(parser_, kCamera, kSnapshotUrl, options_.problems);
     if (parser_.isSet(kUser)) {
         options_.user = parser_.value(kUser).trimmed();
         if (options_.user.isEmpty()) {

@@ -12,6 +12,7 @@ namespace kelomira::viewer {
 
 struct ViewerOptions {
     QList<CameraAddress> cameras;
+    QStringList snapshotUrls;   // the live picture of cameras[k]; empty: the camera's own
     bool camerasNamed = false;  // --camera was given, even if no address in it was usable
     QString user = "admin";
     QString passwordFile;

@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
         password.kind = PasswordSource::File;
         password.filePath = options.passwordFile;
     }
-    for (const CameraAddress& address : options.cameras)
-        tabs << window.AddCamera(CameraTabSetup{address, options.user, password, QString()}, true, false);
+    for (qsizetype k = 0; k < options.cameras.size(); ++k) {
+        const CameraTabSetup setup{options.cameras[k], options.user, password, QString(),
+                                   options.snapshotUrls.value(k)};
+        tabs << window.AddCamera(setup, true, false);
+    }
     window.resize(window.sizeHint());
     window.show();
     for (const QString& text : problems)

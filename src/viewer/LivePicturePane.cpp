@@ -1,0 +1,276 @@
+#include "LivePicturePane.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace kelomira::viewer {
+namespace {
+
+constexpr QRgb kEmptyColour = 0xff2a2f35;  // the picture's place before the first picture
+constexpr QRgb kCaptionText = 0xffd5dade;
+constexpr QRgb kLiveDot = 0xff3cc85a;
+constexpr QRgb kTroubleDot = 0xffe6aa14;
+constexpr QRgb kStoppedDot = 0xffd23228;
+
+QFont CaptionFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * 0.9);
+    return font;
+}
+
+}  // namespace
+
+CLivePicturePane::CLivePicturePane(QWidget* parent, SnapshotLimits limits) : QWidget(parent), next_(this) {
+    setObjectName("livePicturePane");
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    next_.setSingleShot(true);
+    connect(&next_, &QTimer::timeout, this, &CLivePicturePane::FetchNow);
+    fetcher_ = std::make_unique<CSnapshotFetcher>(
+        [this] { QMetaObject::invokeMethod(this, &CLivePicturePane::OnFetched, Qt::QueuedConnection); },
+        limits);
+}
+
+CLivePicturePane::~CLivePicturePane() {
+    // The fetcher's thread posts to this object: it ends before the object starts to go.
+    fetcher_.reset();
+    password_.fill('\0');
+}
+
+void CLivePicturePane::SetSource(const QString& url, const QString& user, QByteArray password) {
+    password_.fill('\0');
+    url_ = url;
+    user_ = user;
+    password_ = std::move(password);
+    ++source_;
+    stopped_ = false;
+    if (last_.problem == SnapshotProblem::WrongCredentials)
+        last_ = SnapshotResult();
+    update();
+    Reschedule();
+}
+
+void CLivePicturePane::ClearSource() {
+    password_.fill('\0');
+    password_.clear();
+    url_.clear();
+    ++source_;
+    Reschedule();
+}
+
+void CLivePicturePane::SetRate(int picturesPerSecond) {
+    picturesPerSecond = std::clamp(picturesPerSecond, 1, kMaxRate);
+    if (picturesPerSecond == rate_)
+        return;
+    rate_ = picturesPerSecond;
+    next_.stop();
+    update();
+    Reschedule();
+}
+
+QSize CLivePicturePane::PictureShape() const {
+    return picture_.isNull() ? QSize(16, 9) : picture_.size();
+}
+
+int CLivePicturePane::CaptionHeight() const {
+    return QFontMetrics(CaptionFont(font())).height() + 6;
+}
+
+QSize CLivePicturePane::SizeForPictureWidth(int width) const {
+    const QSize shape = PictureShape();
+    return QSize(width, width * shape.height() / shape.width() + CaptionHeight());
+}
+
+bool CLivePicturePane::ShouldFetch() const {
+    const QWidget* top = window();
+    return shown_ && !url_.isEmpty() && !stopped_ && !(top != nullptr && top->isMinimized());
+}
+
+void CLivePicturePane::Reschedule() {
+    if (!ShouldFetch()) {
+        next_.stop();
+        return;
+    }
+    if (fetching_ || next_.isActive())
+        return;
+    const qint64 interval = 1000 / rate_;
+    const qint64 since = sinceLastFetch_.isValid() ? sinceLastFetch_.elapsed() : interval;
+    next_.start(static_cast<int>(std::max<qint64>(0, interval - since)));
+}
+
+void CLivePicturePane::FetchNow() {
+    if (!ShouldFetch() || fetching_)
+        return;
+    SnapshotRequest request{url_.toStdString(), user_.toStdString(), password_.toStdString()};
+    if (!fetcher_->Fetch(std::move(request)))
+        return;
+    fetching_ = true;
+    fetchedSource_ = source_;
+    sinceLastFetch_.start();
+}
+
+void CLivePicturePane::OnFetched() {
+    std::optional<SnapshotResult> result = fetcher_->TakeResult();
+    if (!result)
+        return;
+    fetching_ = false;
+    // A picture asked for with an earlier source says nothing about the current one.
+    if (fetchedSource_ == source_) {
+        if (result->problem == SnapshotProblem::None) {
+            const bool reshaped = result->picture.size() != picture_.size();
+            picture_ = std::move(result->picture);
+            pictureTime_ = QDateTime::currentDateTime();
+            last_ = SnapshotResult();
+            scaled_ = QPixmap();
+            greyed_ = QPixmap();
+            if (reshaped)
+                emit PictureShapeChanged();
+        } else {
+            last_ = std::move(*result);
+            if (last_.problem == SnapshotProblem::WrongCredentials) {
+                // Every further try would count toward the lockout: wait for the user to log in again.
+                stopped_ = true;
+                password_.fill('\0');
+            }
+        }
+        update();
+        emit Updated();
+    }
+    Reschedule();
+}
+
+void CLivePicturePane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    shown_ = true;
+    WatchWindow();
+    Reschedule();
+}
+
+void CLivePicturePane::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Also the spontaneous hide of a window that is minimised, while isVisible() stays true.
+    shown_ = false;
+    Reschedule();
+}
+
+void CLivePicturePane::WatchWindow() {
+    QWidget* top = window();
+    if (top == watchedWindow_)
+        return;
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = top;
+    if (top != this)
+        top->installEventFilter(this);
+}
+
+bool CLivePicturePane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange)
+        Reschedule();
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect CLivePicturePane::PictureArea() const {
+    return QRect(0, 0, width(), std::max(0, height() - CaptionHeight()));
+}
+
+void CLivePicturePane::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = PictureArea();
+    PaintPicture(painter, area);
+    if (last_.problem != SnapshotProblem::None)
+        PaintProblem(painter, area);
+    painter.setPen(QColor::fromRgb(kFrameColour));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    PaintCaption(painter, QRect(0, area.bottom() + 1, width(), height() - area.height()));
+}
+
+void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {
+    painter.fillRect(area, QColor::fromRgb(kEmptyColour));
+    if (picture_.isNull()) {
+        if (last_.problem == SnapshotProblem::None) {
+            painter.setPen(QColor::fromRgb(kCaptionText));
+            painter.setFont(CaptionFont(font()));
+            painter.drawText(area, Qt::AlignCenter,
+                             url_.isEmpty() ? "No live picture"
+                                            : "Waiting for the "
+                                              "live picture...");
+        }
+        return;
+    }
+    const QRect inner = area.adjusted(1, 1, -1, -1);
+    if (scaled_.size() != inner.size()) {
+        scaled_ = QPixmap::fromImage(
+            picture_.scaled(inner.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        greyed_ = QPixmap();
+    }
+    if (last_.problem == SnapshotProblem::None) {
+        painter.drawPixmap(inner.topLeft(), scaled_);
+        return;
+    }
+    if (greyed_.isNull()) {
+        // Grey, and dimmed toward the empty colour, so that it reads as an old picture at a glance.
+        QImage grey = scaled_.toImage().convertToFormat(QImage::Format_Grayscale8);
+        greyed_ = QPixmap(inner.size());
+        greyed_.fill(QColor::fromRgb(kEmptyColour));
+        QPainter dim(&greyed_);
+        dim.setOpacity(0.6);
+        dim.drawImage(0, 0, grey);
+    }
+    painter.drawPixmap(inner.topLeft(), greyed_);
+}
+
+void CLivePicturePane::PaintProblem(QPainter& painter, const QRect& area) {
+    QFont font = CaptionFont(this->font());
+    painter.setFont(font);
+    const QRect room = area.adjusted(12, 10, -12, -10);
+    const QRect text =
+        painter.fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, ProblemText());
+    QPainterPath box;
+    box.addRoundedRect(QRectF(text.adjusted(-8, -5, 8, 5)).intersected(QRectF(area.adjusted(2, 2, -2, -2))),
+                       4, 4);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(box, QColor(15, 18, 22, 215));
+    painter.restore();
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, ProblemText());
+}
+
+void CLivePicturePane::PaintCaption(QPainter& painter, const QRect& area) {
+    if (area.height() <= 0)
+        return;
+    QRgb dot = kLiveDot;
+    QString text = QString("Live picture  ·  %1 a second").arg(rate_);
+    if (stopped_) {
+        dot = kStoppedDot;
+        text = "Live picture stopped: log in again to retry";
+    } else if (url_.isEmpty()) {
+        dot = kStoppedDot;
+        text = "Live picture off";
+    } else if (last_.problem != SnapshotProblem::None) {
+        dot = kTroubleDot;
+        text = pictureTime_.isValid() ? "Last picture at " + pictureTime_.toString("HH:mm:ss") + ", retrying"
+                                      : QString("No picture yet, retrying");
+    } else if (picture_.isNull()) {
+        dot = kTroubleDot;
+    }
+    const int diameter = 8;
+    const int middle = area.top() + area.height() / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgb(dot));
+    painter.drawEllipse(QRectF(area.left() + 2, middle - diameter / 2.0, diameter, diameter));
+    painter.restore();
+    painter.setFont(CaptionFont(font()));
+    painter.setPen(QColor::fromRgb(kCaptionText));
+    const QRect textArea = area.adjusted(diameter + 8, 0, 0, 0);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, textArea.width()));
+}
+
+}  // namespace kelomira::viewer

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "SnapshotFetcher.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QRgb>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace kelomira::viewer {
+
+// What the camera sees now: its live picture, fetched off the user-interface thread at a rate the user
+// chooses, with a line under it saying how it goes. Pictures are fetched only while the pane is shown and
+// its window is not minimised; a hidden pane has no timer running. A picture that fails leaves the last
+// good one on show, greyed, with the reason over it; after the camera refused the user name or password the
+// pane stops until it is given them again (each refusal counts toward the camera's log-in lockout).
+class CLivePicturePane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultRate = 5;  // pictures a second
+    static constexpr int kMaxRate = 30;
+    static constexpr QRgb kFrameColour = 0xff8a949e;  // the 1-pixel frame around the picture
+
+    explicit CLivePicturePane(QWidget* parent = nullptr, SnapshotLimits limits = {});
+    ~CLivePicturePane() override;
+
+    // Fetches url's pictures with these credentials from now on; also starts again after a refusal.
+    void SetSource(const QString& url, const QString& user, QByteArray password);
+    // No more pictures; the password is forgotten, the last picture stays.
+    void ClearSource();
+    void SetRate(int picturesPerSecond);
+    int Rate() const { return rate_; }
+
+    // Width by height of the pictures: the latest one's, 16 by 9 before the first.
+    QSize PictureShape() const;
+    // The height of the line under the picture.
+    int CaptionHeight() const;
+    // The pane's size for a picture of the given width.
+    QSize SizeForPictureWidth(int width) const;
+
+    // The latest good picture, as decoded.
+    QImage Picture() const { return picture_; }
+    SnapshotProblem Problem() const { return last_.problem; }
+    QString ProblemText() const { return SnapshotProblemText(last_); }
+    // Refused the credentials: no fetching until SetSource.
+    bool IsStopped() const { return stopped_; }
+
+signals:
+    // A picture or a failure came in.
+    void Updated();
+    void PictureShapeChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ShouldFetch() const;
+    void Reschedule();
+    void FetchNow();
+    void OnFetched();
+    QRect PictureArea() const;
+    void PaintPicture(QPainter& painter, const QRect& area);
+    void PaintProblem(QPainter& painter, const QRect& area);
+    void PaintCaption(QPainter& painter, const QRect& area);
+    void WatchWindow();
+
+    std::unique_ptr<CSnapshotFetcher> fetcher_;
+    QTimer next_;
+    QElapsedTimer sinceLastFetch_;
+
+    QString url_;
+    QString user_;
+    QByteArray password_;
+    int source_ = 0;         // counts SetSource and ClearSource calls
+    int fetchedSource_ = 0;  // the source the fetch under way was started for
+    bool fetching_ = false;
+    bool stopped_ = false;
+    bool shown_ = false;
+    int rate_ = kDefaultRate;
+    QPointer<QWidget> watchedWindow_;
+
+    QImage picture_;
+    QDateTime pictureTime_;
+    SnapshotResult last_;
+    // The picture as drawn at the pane's size, live and greyed; rebuilt lazily.
+    QPixmap scaled_;
+    QPixmap greyed_;
+};
+
+}  // namespace kelomira::viewer

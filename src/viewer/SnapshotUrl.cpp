@@ -1,0 +1,72 @@
+#include "SnapshotUrl.h"
+
+#include <QUrl>
+
+namespace kelomira::viewer {
+
+QString DefaultSnapshotUrl(const CameraAddress& address) {
+    return "http://" + address.ToText() + "/snapshot.jpg";
+}
+
+std::optional<QString> ParseSnapshotUrl(const QString& text, QString* problem) {
+    auto refuse = [&](const QString& why) -> std::optional<QString> {
+        if (problem != nullptr)
+            *problem = "\"" + text + "\" " + why;
+        return std::nullopt;
+    };
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return refuse("is not a URL");
+    if (url.scheme() != "http" && url.scheme() != "https")
+        return refuse("is not an http or https URL");
+    if (url.host().isEmpty())
+        return refuse("names no host");
+    if (!url.userInfo().isEmpty())
+        return refuse("holds a user or password: the camera's log-in is used for the picture");
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QStringList SnapshotUrlsOfCameras(const QCommandLineParser& parser, const QCommandLineOption& camera,
+                                  const QCommandLineOption& snapshotUrl, QStringList& problems) {
+    const QString cameraName = camera.names().first();
+    const QString urlName = snapshotUrl.names().first();
+    const QStringList cameras = parser.values(camera);
+    const QStringList urls = parser.values(snapshotUrl);
+    QStringList paired;
+    qsizetype cameraIndex = 0;
+    qsizetype urlIndex = 0;
+    bool lastCameraUsable = false;
+    bool lastCameraHasUrl = false;
+    for (const QString& name : parser.optionNames()) {
+        if (name == cameraName && cameraIndex < cameras.size()) {
+            lastCameraUsable = ParseCameraAddress(cameras[cameraIndex++], nullptr).has_value();
+            lastCameraHasUrl = false;
+            if (lastCameraUsable)
+                paired.append(QString());
+        } else if (name == urlName && urlIndex < urls.size()) {
+            const QString text = urls[urlIndex++];
+            if (cameraIndex == 0) {
+                problems
+                    << "--snapshot-url \"" + text +
+                           "\" comes before any --camera: it is for the --camera before it (the built-in "
+                           "camera's picture is found without it)";
+            } else if (!lastCameraUsable) {
+                continue;  // that camera's address was refused already
+            } else if (lastCameraHasUrl) {
+                problems << "--camera " + cameras[cameraIndex - 1] +
+                                " has more than one --snapshot-url; "
+                                "using the first";
+            } else {
+                lastCameraHasUrl = true;
+                QString problem;
+                if (const auto parsed = ParseSnapshotUrl(text, &problem))
+                    paired.last() = *parsed;
+                else
+                    problems << "--snapshot-url " + problem + "; using the camera's own picture";
+            }
+        }
+    }
+    return paired;
+}
+
+}  // namespace kelomira::viewer
