@@ -213,11 +213,10 @@ void CCameraTab::ShowLivePicture(bool shown) {
 
 void CCameraTab::PlaceLivePicture() {
     const QRect panel = panelView_ && panelView_->isVisibleTo(panelHost_) ? panelView_->geometry() : QRect();
-    const QRect place =
-        livePictureWanted_
-            ? PlaceLivePane(panelHost_->size(), panel,
-                            [this](int width) { return livePicture_->SizeForPictureWidth(width); })
-            : QRect();
+    const QRect place = livePictureWanted_
+                            ? PlaceLivePane(panelHost_->size(), panel, livePicture_->PictureShape(),
+                                            livePicture_->CaptionHeight())
+                            : QRect();
     if (place.isEmpty()) {
         livePicture_->hide();
         return;

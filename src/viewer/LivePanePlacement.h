@@ -3,21 +3,20 @@
 #include <QRect>
 #include <QSize>
 
-#include <functional>
-
 namespace kelomira::viewer {
 
 struct LivePaneRoom {
-    int gap = 8;                // between the panel and the pane, and from the page's edges
+    int gap = 8;                // between the panel and the pane, and from the page's far edges
     int minPictureWidth = 120;  // below this the pane is not shown
 };
 
 // Where the live picture goes on a tab's page of size page, around the panel at panel (empty, or 1 x 1,
-// while the panel is collapsed or not there): in whichever room the panel leaves, to its right, below it,
-// to its left or above it, the pane is largest, lined up with the panel's top or left edge and next to it.
-// sizeFor gives the pane's size for a picture width. An empty rectangle when no room takes the smallest
-// pane.
-QRect PlaceLivePane(const QSize& page, const QRect& panel, const std::function<QSize(int)>& sizeFor,
+// while the panel is collapsed or not there). The pane is a picture of pictureShape's proportions with a
+// caption line of captionHeight under it. It goes into whichever room the panel leaves, to its right, below
+// it, to its left or above it, it is largest in: next to the panel and lined up with its top or left edge,
+// and beside it no higher than it, so that the two read as one row. Without a panel it takes the middle of
+// the page. An empty rectangle when no room takes the smallest picture.
+QRect PlaceLivePane(const QSize& page, const QRect& panel, const QSize& pictureShape, int captionHeight,
                     const LivePaneRoom& room = {});
 
 }  // namespace kelomira::viewer

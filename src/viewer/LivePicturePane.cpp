@@ -1,6 +1,5 @@
 #include "LivePicturePane.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -84,8 +83,7 @@ QSize CLivePicturePane::SizeForPictureWidth(int width) const {
 }
 
 bool CLivePicturePane::ShouldFetch() const {
-    const QWidget* top = window();
-    return shown_ && !url_.isEmpty() && !stopped_ && !(top != nullptr && top->isMinimized());
+    return shown_ && !url_.isEmpty() && !stopped_;
 }
 
 void CLivePicturePane::Reschedule() {
@@ -144,32 +142,15 @@ void CLivePicturePane::OnFetched() {
 void CLivePicturePane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     shown_ = true;
-    WatchWindow();
     Reschedule();
 }
 
 void CLivePicturePane::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    // Also the spontaneous hide of a window that is minimised, while isVisible() stays true.
+    // Also when the window is minimised: Qt hides its children then, spontaneously, and isVisible() stays
+    // true.
     shown_ = false;
     Reschedule();
-}
-
-void CLivePicturePane::WatchWindow() {
-    QWidget* top = window();
-    if (top == watchedWindow_)
-        return;
-    if (watchedWindow_)
-        watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = top;
-    if (top != this)
-        top->installEventFilter(this);
-}
-
-bool CLivePicturePane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange)
-        Reschedule();
-    return QWidget::eventFilter(watched, event);
 }
 
 QRect CLivePicturePane::PictureArea() const {

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
-#include <QPointer>
 #include <QRgb>
 #include <QTimer>
 #include <QWidget>
@@ -16,10 +15,11 @@
 namespace kelomira::viewer {
 
 // What the camera sees now: its live picture, fetched off the user-interface thread at a rate the user
-// chooses, with a line under it saying how it goes. Pictures are fetched only while the pane is shown and
-// its window is not minimised; a hidden pane has no timer running. A picture that fails leaves the last
-// good one on show, greyed, with the reason over it; after the camera refused the user name or password the
-// pane stops until it is given them again (each refusal counts toward the camera's log-in lockout).
+// chooses, with a line under it saying how it goes. Pictures are fetched only while the pane is shown (its
+// tab is the current one and its window is not minimised); a hidden pane has no timer running. A picture that
+// fails leaves the last good one on show, greyed, with the reason over it; after the camera refused the user
+// name or password the pane stops until it is given them again (each refusal counts toward the camera's
+// log-in lockout).
 class CLivePicturePane : public QWidget {
     Q_OBJECT
 public:
@@ -60,7 +60,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ShouldFetch() const;
@@ -71,7 +70,6 @@ private:
     void PaintPicture(QPainter& painter, const QRect& area);
     void PaintProblem(QPainter& painter, const QRect& area);
     void PaintCaption(QPainter& painter, const QRect& area);
-    void WatchWindow();
 
     std::unique_ptr<CSnapshotFetcher> fetcher_;
     QTimer next_;
@@ -86,7 +84,6 @@ private:
     bool stopped_ = false;
     bool shown_ = false;
     int rate_ = kDefaultRate;
-    QPointer<QWidget> watchedWindow_;
 
     QImage picture_;
     QDateTime pictureTime_;

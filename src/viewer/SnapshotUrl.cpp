@@ -3,6 +3,15 @@
 #include <QUrl>
 
 namespace kelomira::viewer {
+namespace {
+
+// A URL as messages may show it: never with a password in it.
+QString Shown(const QString& text) {
+    const QUrl url(text.trimmed());
+    return url.isValid() && !url.password().isEmpty() ? url.toString(QUrl::RemovePassword) : text;
+}
+
+}  // namespace
 
 QString DefaultSnapshotUrl(const CameraAddress& address) {
     return "http://" + address.ToText() + "/snapshot.jpg";
@@ -11,7 +20,7 @@ QString DefaultSnapshotUrl(const CameraAddress& address) {
 std::optional<QString> ParseSnapshotUrl(const QString& text, QString* problem) {
     auto refuse = [&](const QString& why) -> std::optional<QString> {
         if (problem != nullptr)
-            *problem = "\"" + text + "\" " + why;
+            *problem = "\"" + Shown(text) + "\" " + why;
         return std::nullopt;
     };
     const QUrl url(text.trimmed(), QUrl::StrictMode);
@@ -47,7 +56,7 @@ QStringList SnapshotUrlsOfCameras(const QCommandLineParser& parser, const QComma
             const QString text = urls[urlIndex++];
             if (cameraIndex == 0) {
                 problems
-                    << "--snapshot-url \"" + text +
+                    << "--snapshot-url \"" + Shown(text) +
                            "\" comes before any --camera: it is for the --camera before it (the built-in "
                            "camera's picture is found without it)";
             } else if (!lastCameraUsable) {

@@ -2,12 +2,15 @@
 #include "CameraServer.h"
 #include "CameraTab.h"
 #include "ConnectDialog.h"
+#include "LivePicturePane.h"
+#include "LivePictureReading.h"
 #include "MainWindow.h"
 #include "Morvane.h"
 #include "ScreenPixels.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,8 @@
 #include <memory>
 
 using namespace kelomira::viewer;
+using viewer_test::CountSnapshotRequests;
+using viewer_test::ReadCornerPosition;
 using viewer_test::ViewBoxIn;
 
 namespace {
@@ -146,7 +151,8 @@ TEST_F(CameraTabs, LogInHandTheLoginToThePanelAndLogOutWhenClosed) {
     EXPECT_TRUE(View()->isVisible());
     EXPECT_EQ(View()->size(), QSize(526, 143)) << "compact, in the tab's page";
     QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox(), 5000);
-    EXPECT_TRUE(QFile::exists(images_.filePath("127.0.0.1-" + QString::number(camera_->Port()) + "/127.0.0.1_kelomira.jpg")));
+    EXPECT_TRUE(QFile::exists(
+        images_.filePath("127.0.0.1-" + QString::number(camera_->Port()) + "/127.0.0.1_kelomira.jpg")));
 
     // Every language re-captions the panel that is shown.
     EXPECT_NE(ButtonReading("Refresh"), nullptr);
@@ -242,14 +248,46 @@ TEST_F(CameraTabs, ACameraThatGoesAwayIsReportedAndReconnectingRecovers) {
 
 TEST_F(CameraTabs, LoggingOutHidesThePanelUntilTheNextLogIn) {
     CCameraTab& tab = LoggedInTab();
+    EXPECT_TRUE(tab.LivePicture()->isVisible());
     tab.Logout();
     EXPECT_EQ(tab.CurrentState(), CCameraTab::State::LoggedOut);
     EXPECT_FALSE(View()->isVisible());
+    EXPECT_FALSE(tab.LivePicture()->isVisible()) << "the live picture goes with the panel";
     QTRY_COMPARE_WITH_TIMEOUT(camera_->CountRequests("logout"), 1u, 5000);
     tab.Connect();
     QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::LoggedIn, 10000);
     EXPECT_TRUE(View()->isVisible());
+    EXPECT_TRUE(tab.LivePicture()->isVisible());
     EXPECT_EQ(camera_->SessionCount(), 1u);
+}
+
+TEST_F(CameraTabs, AClickOnThePanoramaShowsTheCameraTurningThereInTheLivePicture) {
+    CCameraTab& tab = LoggedInTab();
+    CLivePicturePane& pane = *tab.LivePicture();
+    EXPECT_EQ(pane.geometry().top(), View()->geometry().top()) << "beside the panel";
+    EXPECT_GT(pane.geometry().left(), View()->geometry().right());
+    QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox() && ReadCornerPosition(pane.Picture()), 10000);
+    const QImage before = pane.Picture();
+    ASSERT_DOUBLE_EQ(ReadCornerPosition(before)->pan, 180.0);
+
+    // A fifth of the way across the panorama: pan 72.
+    QWidget* canvas = Named("kelomira::CImageCanvas");
+    const QPoint spot(canvas->width() / 5, canvas->height() / 2);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(tab_->windowHandle(), Qt::LeftButton, {}, canvas->mapTo(tab_.get(), spot));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ReadCornerPosition(pane.Picture()) && ReadCornerPosition(pane.Picture())->pan < 179, 1000);
+    EXPECT_LT(clock.elapsed(), 1000);
+    const QImage turning = pane.Picture();
+    EXPECT_GT(ReadCornerPosition(turning)->pan, 70) << "on its way from 180 to 72";
+    // Away from the corner's caption the scene itself has moved.
+    const QRect scene(before.width() / 2, before.height() / 3, before.width() / 2, before.height() * 2 / 3);
+    EXPECT_NE(before.copy(scene), turning.copy(scene));
+
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(ReadCornerPosition(pane.Picture())->pan - 72) < 2, 3000);
+    EXPECT_NEAR(ReadCornerPosition(pane.Picture())->tilt, 30, 2)
+        << "the click's height was the view's centre";
 }
 
 // The window around the tabs: the connect dialog, remembered cameras, a password file that cannot be used.
@@ -339,6 +377,77 @@ TEST_F(ViewerWindow, APasswordFileThatCannotBeUsedIsNamedAndThePasswordAskedFor)
         << shown.join(' ').toStdString();
     LogInThroughDialog(*dialog);
     QTRY_VERIFY_WITH_TIMEOUT(tab->CurrentState() == CCameraTab::State::LoggedIn, 10000);
+}
+
+TEST_F(ViewerWindow, TheLivePictureIsFetchedOnlyWhileItsTabIsShownAndTheWindowNotMinimised) {
+    CameraTabSetup live;
+    live.address = {"127.0.0.1", camera_->Port()};
+    live.password.kind = PasswordSource::Known;
+    live.password.known = kPassword;
+    CameraTabSetup away = live;
+    away.address.port = UnusedPort();
+    CCameraTab* tab = window_->AddCamera(live, false);
+    window_->AddCamera(away, false);  // the current tab now
+    QTRY_VERIFY_WITH_TIMEOUT(tab->CurrentState() == CCameraTab::State::LoggedIn, 10000);
+    QTest::qWait(600);
+    EXPECT_EQ(CountSnapshotRequests(*camera_), 0) << "not while its tab was never shown";
+
+    // Shown, hidden behind the other tab, shown, minimised, restored.
+    auto fetches = [&] {
+        const int start = CountSnapshotRequests(*camera_);
+        return QTest::qWaitFor([&] { return CountSnapshotRequests(*camera_) >= start + 3; }, 5000);
+    };
+    auto stands = [&] {
+        QTest::qWait(300);  // a picture under way ends
+        const int start = CountSnapshotRequests(*camera_);
+        QTest::qWait(1000);
+        for (const QTimer* timer : tab->LivePicture()->findChildren<QTimer*>())
+            EXPECT_FALSE(timer->isActive()) << "no timer wakes the viewer for a pane that is not shown";
+        return CountSnapshotRequests(*camera_) == start;
+    };
+    window_->Tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(fetches());
+    window_->Tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(stands()) << "while the tab is hidden";
+    window_->Tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(fetches());
+    window_->showMinimized();
+    EXPECT_TRUE(stands()) << "while the window is minimised";
+    window_->showNormal();
+    EXPECT_TRUE(fetches());
+}
+
+TEST_F(ViewerWindow, TheLivePictureRateIsChosenInTheViewMenuAndRemembered) {
+    auto rateAction = [](CMainWindow& window, const QString& text) -> QAction* {
+        for (QAction* action : window.menuBar()->findChildren<QAction*>())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    };
+    QAction* five = rateAction(*window_, "&5 a second");
+    ASSERT_NE(five, nullptr);
+    EXPECT_TRUE(five->isChecked()) << "the default";
+    CameraTabSetup setup;
+    setup.address = {"127.0.0.1", camera_->Port()};
+    setup.password.kind = PasswordSource::Known;
+    setup.password.known = kPassword;
+    CCameraTab* tab = window_->AddCamera(setup, false);
+    EXPECT_EQ(tab->LivePicture()->Rate(), 5);
+    rateAction(*window_, "&2 a second")->trigger();
+    EXPECT_EQ(tab->LivePicture()->Rate(), 2) << "open tabs follow";
+    QTRY_VERIFY_WITH_TIMEOUT(tab->CurrentState() == CCameraTab::State::LoggedIn, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(CountSnapshotRequests(*camera_) >= 2, 5000);
+    const int start = CountSnapshotRequests(*camera_);
+    QTest::qWait(2000);
+    const int inTwoSeconds = CountSnapshotRequests(*camera_) - start;
+    EXPECT_GE(inTwoSeconds, 2);
+    EXPECT_LE(inTwoSeconds, 6) << "about 4, where 5 a second would make 10";
+
+    CMainWindow next(module_, *worker_, images_.path(), TextLanguage::English);
+    ASSERT_NE(rateAction(next, "&2 a second"), nullptr);
+    EXPECT_TRUE(rateAction(next, "&2 a second")->isChecked()) << "remembered in the settings";
+    EXPECT_FALSE(rateAction(next, "&5 a second")->isChecked());
+    EXPECT_EQ(next.LivePictureRate(), 2);
 }
 
 TEST_F(ViewerWindow, CamerasWithoutAPasswordAreAskedAboutOneAfterAnother) {

@@ -4,6 +4,7 @@
 #include "ImageDirectory.h"
 #include "PasswordFile.h"
 #include "RememberedCameras.h"
+#include "SnapshotUrl.h"
 #include "ViewerCommandLine.h"
 
 #include <QCoreApplication>
@@ -182,6 +183,53 @@ TEST(CommandLine, TakesTheValuesItIsGiven) {
     CViewerCommandLine unknown;
     EXPECT_EQ(unknown.Parse({"kelomira-viewer", "--colour", "red"}), CViewerCommandLine::Outcome::Error);
     EXPECT_TRUE(unknown.ErrorText().contains("colour"));
+}
+
+TEST(CommandLine, EachSnapshotUrlGoesToTheCameraBeforeIt) {
+    struct Row {
+        const char* name;
+        QStringList arguments;
+        QStringList urls;      // one per usable camera; empty: the camera's own
+        QStringList problems;  // a part of each message, in order
+    };
+    const Row rows[] = {
+        {"after its camera, in either form",
+         {"--camera", "10.0.0.5:80", "--snapshot-url", "http://10.0.0.5/cgi-bin/snap.jpg", "--camera",
+          "10.0.0.6:80", "--camera=10.0.0.7:80", "--snapshot-url=https://[fe80::7]:8443/live?ch=1"},
+         {"http://10.0.0.5/cgi-bin/snap.jpg", "", "https://[fe80::7]:8443/live?ch=1"},
+         {}},
+        {"before any camera",
+         {"--snapshot-url", "http://a/s.jpg", "--camera", "h:1"},
+         {""},
+         {"comes before any --camera"}},
+        {"the camera's address was refused: its URL goes with it",
+         {"--camera", "h", "--snapshot-url", "http://h/s.jpg", "--camera", "g:1"},
+         {""},
+         {"has no port"}},
+        {"two for one camera: the first counts",
+         {"--camera", "h:1", "--snapshot-url", "http://h/a.jpg", "--snapshot-url", "http://h/b.jpg"},
+         {"http://h/a.jpg"},
+         {"more than one --snapshot-url"}},
+        {"unusable URLs: the camera's own picture",
+         {"--camera", "h:1", "--snapshot-url", "ftp://h/a.jpg", "--camera", "g:1", "--snapshot-url",
+          "http://admin:secret@g/a.jpg", "--camera", "k:1", "--snapshot-url", "http:///a.jpg"},
+         {"", "", ""},
+         {"\"ftp://h/a.jpg\" is not an http or https URL", "holds a user or password", "names no host"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CViewerCommandLine commandLine;
+        ASSERT_EQ(commandLine.Parse(QStringList{"kelomira-viewer"} + row.arguments),
+                  CViewerCommandLine::Outcome::Run);
+        const ViewerOptions& options = commandLine.Options();
+        EXPECT_EQ(options.snapshotUrls.size(), options.cameras.size());
+        EXPECT_EQ(options.snapshotUrls, row.urls);
+        ASSERT_EQ(options.problems.size(), row.problems.size()) << options.problems.join(" | ").toStdString();
+        for (qsizetype k = 0; k < row.problems.size(); ++k)
+            EXPECT_TRUE(options.problems[k].contains(row.problems[k])) << options.problems[k].toStdString();
+        EXPECT_FALSE(options.problems.join(' ').contains("secret")) << "a password is not repeated";
+    }
+    EXPECT_EQ(DefaultSnapshotUrl({"::1", 8080}), "http://[::1]:8080/snapshot.jpg");
 }
 
 TEST(ImageDirectories, FallBackWhenTheOneAskedForCannotBeMade) {

@@ -36,8 +36,8 @@ TEST(ViewerProgram, HelpExplainsEveryOption) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
          {"--camera <HOST:PORT>", "--user <NAME>", "--password-file <FILE>", "--image-dir <DIR>",
-          "--lang <en|de|keys>", "--screenshot <FILE>", "--after <MS>", "--request-log <F>", "--help",
-          "--version", "IPv6 address goes in brackets"})
+          "--snapshot-url <URL>", "--lang <en|de|keys>", "--screenshot <FILE>", "--after <MS>",
+          "--request-log <F>", "--help", "--version", "IPv6 address goes in brackets"})
         EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
     EXPECT_FALSE(help.output.contains("--camera-scenario")) << "a test's option stays out of the help";
 
@@ -69,6 +69,19 @@ TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
     const QImage panorama(FindPanorama(images));
     ASSERT_FALSE(panorama.isNull()) << "the panorama was downloaded into the image directory";
     EXPECT_LT(MeanDifference(picture, places.canvas, panorama, box), 12) << "the canvas shows the panorama";
+
+    // Beside the panel, as high as it, the live picture: what the camera sees at pan 180, tilt 30, zoom 1,
+    // which is the view box's part of the panorama.
+    const QRect live = LivePictureFrameIn(picture);
+    ASSERT_FALSE(live.isEmpty()) << "no live picture on the screenshot";
+    EXPECT_GT(live.left(), frame.right());
+    EXPECT_EQ(live.top(), frame.top());
+    EXPECT_EQ(live.height(), frame.height());
+    const QRect seen(panorama.width() * 2000 / 4800, panorama.height() * 375 / 1200, panorama.width() / 6,
+                     panorama.height() * 450 / 1200);
+    const QRect caption(live.topLeft(), QSize(live.width() / 2, live.height() / 4));
+    EXPECT_LT(MeanDifference(picture, live.adjusted(1, 1, -1, -1), panorama.copy(seen), caption), 12)
+        << "the live picture shows the camera's view";
 
     QFile log(requests);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -38,13 +38,19 @@ inline QRect ViewBoxIn(const QImage& image, QRect area) {
     return bounds.width() >= 8 && bounds.height() >= 8 && edge >= perimeter * 7 / 10 ? bounds : QRect();
 }
 
-// The panel's view on the picture: the rows and columns that its frame runs along.
-inline QRect PanelFrameIn(const QImage& image, int minWidth = 400, int minHeight = 100) {
+// The frame the viewer draws around the live picture: kFrameColour of CLivePicturePane.
+inline bool IsLivePictureFrame(QRgb pixel) {
+    return Near(pixel, 138, 148, 158, 0);
+}
+
+// The bounds of the rows and columns along which at least minWidth and minHeight pixels pass the test.
+template <typename Test>
+QRect FrameIn(const QImage& image, Test isFrame, int minWidth, int minHeight) {
     int top = -1, bottom = -1, left = -1, right = -1;
     for (int y = 0; y < image.height(); ++y) {
         int run = 0;
         for (int x = 0; x < image.width(); ++x)
-            run += IsPanelFrame(image.pixel(x, y));
+            run += isFrame(image.pixel(x, y));
         if (run >= minWidth) {
             top = top < 0 ? y : top;
             bottom = y;
@@ -53,7 +59,7 @@ inline QRect PanelFrameIn(const QImage& image, int minWidth = 400, int minHeight
     for (int x = 0; x < image.width(); ++x) {
         int run = 0;
         for (int y = 0; y < image.height(); ++y)
-            run += IsPanelFrame(image.pixel(x, y));
+            run += isFrame(image.pixel(x, y));
         if (run >= minHeight) {
             left = left < 0 ? x : left;
             right = x;
@@ -62,6 +68,16 @@ inline QRect PanelFrameIn(const QImage& image, int minWidth = 400, int minHeight
     if (top < 0 || left < 0)
         return QRect();
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The live picture's frame on a picture of the window.
+inline QRect LivePictureFrameIn(const QImage& image) {
+    return FrameIn(image, IsLivePictureFrame, 100, 60);
+}
+
+// The panel's view on the picture: the rows and columns that its frame runs along.
+inline QRect PanelFrameIn(const QImage& image, int minWidth = 400, int minHeight = 100) {
+    return FrameIn(image, IsPanelFrame, minWidth, minHeight);
 }
 
 // The mean difference per colour channel between area of the screen and picture stretched over it,
