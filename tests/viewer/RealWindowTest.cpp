@@ -103,10 +103,18 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
         << "no panel with a view box on the X screen";
     ASSERT_EQ(frame.size(), QSize(526, 143));
     const PanelPlaces places = PlacesInFrame(frame);
+    // Beside the panel, the live picture; its scene away from the corner's caption.
+    const QRect live = LivePictureFrameIn(screen);
+    ASSERT_FALSE(live.isEmpty()) << "no live picture on the X screen";
+    const QRect liveScene(live.center().x(), live.top() + live.height() / 3, live.width() / 2 - 2,
+                          live.height() / 2);
+    const QImage sceneBefore = screen.copy(liveScene);
 
-    // A click on the canvas sends the camera there.
+    // A click on the canvas sends the camera there, and the live picture shows it turning.
     const QPoint spot(places.canvas.left() + places.canvas.width() / 5, places.canvas.center().y());
     Click(spot);
+    EXPECT_TRUE(WaitFor([&] { return MeanDifference(Screen(), liveScene, sceneBefore) > 10; }, 2000, 50))
+        << "the live picture did not change after the click";
     ASSERT_TRUE(
         WaitFor([&] { return ReadFile(requests).contains("\"method\":\"ptz.moveAbsolutely\""); }, 5000))
         << "no ptz.moveAbsolutely reached the camera";
