@@ -24,7 +24,6 @@ QFont CaptionFont(const QFont& base) {
 
 CLivePicturePane::CLivePicturePane(QWidget* parent, SnapshotLimits limits) : QWidget(parent), next_(this) {
     setObjectName("livePicturePane");
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, &CLivePicturePane::FetchNow);
     fetcher_ = std::make_unique<CSnapshotFetcher>(

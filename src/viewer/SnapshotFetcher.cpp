@@ -142,11 +142,6 @@ std::optional<SnapshotResult> CSnapshotFetcher::TakeResult() {
     return result;
 }
 
-bool CSnapshotFetcher::Busy() const {
-    std::lock_guard lock(mutex_);
-    return busy_;
-}
-
 void CSnapshotFetcher::Run() {
     for (;;) {
         SnapshotRequest request;

@@ -45,7 +45,6 @@ public:
     bool Fetch(SnapshotRequest request);
     // The result of the latest fetch once it is there, from any thread.
     std::optional<SnapshotResult> TakeResult();
-    bool Busy() const;
 
 private:
     struct Curl;
@@ -56,7 +55,7 @@ private:
     const SnapshotLimits limits_;
     std::unique_ptr<Curl> curl_;
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<SnapshotRequest> pending_;
     std::optional<SnapshotResult> result_;

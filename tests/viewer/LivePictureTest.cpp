@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -127,6 +128,29 @@ TEST_F(LivePicture, AWrongPasswordStopsThePaneUntilItIsGivenThemAgain) {
     QTRY_VERIFY_WITH_TIMEOUT(!pane_.Picture().isNull(), 5000);
     EXPECT_FALSE(pane_.IsStopped());
     EXPECT_EQ(pane_.Problem(), SnapshotProblem::None);
+}
+
+TEST_F(LivePicture, ANonceTheCameraCallsStaleIsReplacedWithoutStopping) {
+    QSignalSpy updates(&pane_, &CLivePicturePane::Updated);
+    pane_.SetSource(Url(), "admin", kPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(updates.count() >= 2, 5000);
+    pane_.hide();
+    // Requests without credentials make the camera hand out nonces until the pane's is pushed out.
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, Url().toUtf8().constData());
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
+    const int requests = CountSnapshotRequests(*camera_);
+    for (int k = 0; k < 1100; ++k)
+        curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    ASSERT_GE(CountSnapshotRequests(*camera_), requests + 1100);
+
+    const int before = static_cast<int>(updates.count());
+    pane_.show();
+    QTRY_VERIFY_WITH_TIMEOUT(updates.count() >= before + 3, 5000);
+    EXPECT_EQ(pane_.Problem(), SnapshotProblem::None) << pane_.ProblemText().toStdString();
+    EXPECT_FALSE(pane_.IsStopped());
 }
 
 TEST_F(LivePicture, AFailedPictureSaysWhyAndKeepsTheLastGoodOneGreyed) {
