@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
         ->Threads(2)
         ->Threads(8)
         ->UseRealTime()
-        ->MinTime(1.0)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

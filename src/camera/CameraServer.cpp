@@ -20,7 +20,9 @@ constexpr const char* kJson = "application/json";
 constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
 constexpr int kWorkerThreads = 32;  // idle keep-alive connections each hold one
 constexpr int kKeepAliveSeconds = 5;
-constexpr int kKeepAliveRequests = 100;
+// As nginx counts them: at 100 a request in a hundred paid a new connection, a tenth of what a busy handle
+// could carry.
+constexpr int kKeepAliveRequests = 1000;
 
 void SendJson(httplib::Response& response, int status, const json& body) {
     response.status = status;
