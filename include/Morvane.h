@@ -52,12 +52,21 @@ int CLIENT_LoginEx(const char* address, int port, const char* user, const char* 
 // another thread with the same handle finishes safely.
 int CLIENT_Logout(int loginHandle);
 
-// Sends one JSON-RPC request (NUL-terminated JSON text, sent unchanged) and waits for its reply.
-// Returns nonzero when reply holds the camera's whole reply as NUL-terminated JSON text. Returns 0 on any
-// failure; the camera's error reply is then still copied into reply when it fits, otherwise reply is empty.
-// Nothing is ever written at or past reply[capacity]; a reply of capacity bytes or more is a failure
+// Sends one JSON-RPC request (NUL-terminated JSON text) and waits for its reply. The library gives the
+// request an id of its own: "id":<n>, is written right after the opening brace of a JSON object text, every
+// other byte goes out as it was (docs/protocol.md, section 4); a request with a top-level "id" of its own is
+// refused (MORVANE_ERR_INVALID_ARGUMENT). A reply that does not carry the request's id answers another
+// request and is refused (MORVANE_ERR_PROTOCOL), as is one with a NUL byte in it. Returns nonzero when reply
+// holds the camera's whole reply, its id included, as NUL-terminated JSON text. Returns 0 on any failure; the
+// camera's error reply is then still copied into reply when it fits, otherwise reply is empty. Nothing is
+// ever written at or past reply[capacity]; a reply of capacity bytes or more is a failure
 // (MORVANE_ERR_REPLY_TOO_LARGE), never a truncated text.
 int CLIENT_SyncRequest(int loginHandle, const char* request, char* reply, int capacity);
+
+// CLIENT_SyncRequest with a time-out of its own: the whole request, connecting included, ends within
+// timeoutMs (MORVANE_ERR_TIMEOUT otherwise), whatever CLIENT_SetTimeouts set for other requests. A value of 0
+// or less uses those. For a caller that must not wait long, such as a poll that another thread waits for.
+int CLIENT_SyncRequestTimeout(int loginHandle, const char* request, char* reply, int capacity, int timeoutMs);
 
 // The result code of the calling thread's last call into this library.
 int CLIENT_GetLastError(void);

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr const char* kViewerPending = "needs kelomira-viewer, not merged yet";
-constexpr const char* kLivePending = "needs the live picture (/snapshot.jpg), not merged yet";
 
 const char* const kCanvas = "Canvas repaint";
 const char* const kRequests = "Requests to the camera";
@@ -151,12 +150,17 @@ std::vector<Figure> MakeFigures() {
          .key = "camera/panorama",
          .unit = Millis,
          .atMost = 150.0});
-    add({.section = kCamera,
-         .name = "one live picture rendered",
-         .key = "",
-         .unit = Millis,
-         .atMost = 10.0,
-         .pendingReason = kLivePending});
+    struct LiveView {
+        const char* name;
+        const char* key;
+    };
+    for (const LiveView& live :
+         {LiveView{"one live picture (/snapshot.jpg) rendered and encoded: the ground, [180, 30, 1]",
+                   "LiveViewJpeg/Ground"},
+          LiveView{"the same: the town close up, [110, 0, 3]", "LiveViewJpeg/Town"},
+          LiveView{"the same: across pan 0, [350, -10, 1]", "LiveViewJpeg/AcrossNorth"},
+          LiveView{"the same: preset 8 at zoom 30, [84, 40, 30]", "LiveViewJpeg/PresetAtZoom30"}})
+        add({.section = kCamera, .name = live.name, .key = live.key, .unit = Millis, .atMost = 10.0});
 
     const char* noPanel = "the viewer with no panel";
     add({.section = kViewer,

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RequestJson.h"
 #include "RpcRouter.h"
 #include "Scenario.h"
 #include "panorama/PanoramaService.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Camera camera;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] % 2 == 0) {
-        const nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
+        const nlohmann::json body = ParseRequestJson(text);
         const RpcReply reply = camera.router.Dispatch(body);
         (void)reply.body.dump();
     } else {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ConnectionLimits.h"
+
 namespace kelomira::camera {
 
 struct CameraOptions {
@@ -12,12 +14,14 @@ struct CameraOptions {
     std::string password;  // required; wiped once the salted key is derived
     std::string requestLogPath;
     std::string scenarioPath;
+    std::string scenarioText;  // the scenario as JSON text, read when no scenarioPath is given
     int lockoutAttempts = 5;
     int lockoutSeconds = 60;
     int keyIterations = 100000;  // PBKDF2 iterations of the stored key
     // What the camera tells about itself at log-in.
     std::string model = "KeloMira Camera Simulator";
     std::string serialNumber = "KMS-0001";
+    ConnectionLimits connections;
 };
 
 }  // namespace kelomira::camera

@@ -4,9 +4,14 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 
+#include "CameraHttpServer.h"
 #include "ConnectionCloser.h"
+#include "RequestBody.h"
+#include "RequestFraming.h"
+#include "RequestJson.h"
 #include "RpcErrors.h"
 #include "Scenario.h"
 
@@ -17,20 +22,25 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kJson = "application/json";
-constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
-constexpr int kWorkerThreads = 32;  // idle keep-alive connections each hold one
-constexpr int kKeepAliveSeconds = 5;
-// As nginx counts them: at 100 a request in a hundred paid a new connection, a tenth of what a busy handle
-// could carry.
-constexpr int kKeepAliveRequests = 1000;
+// What the request log calls an /rpc request refused for want of a session.
+constexpr const char* kUnauthorizedRpc = "rpc.unauthorized";
+// The routes that take a body; httplib reads any other request's body whole before it routes.
+constexpr std::string_view kBodyRoutes[] = {"/login/challenge", "/login", "/logout", "/rpc"};
 
 void SendJson(httplib::Response& response, int status, const json& body) {
     response.status = status;
     response.set_content(body.dump(), kJson);
 }
 
-void SendRefusal(httplib::Response& response, int status, const char* message) {
+void SendRefusal(httplib::Response& response, int status, const std::string& message) {
     SendJson(response, status, {{"error", {{"message", message}}}});
+}
+
+// A body that was not read whole leaves the connection out of step: it ends after this reply.
+void RefuseBody(httplib::Response& response, int status, const std::string& message) {
+    SendRefusal(response, status, message);
+    response.set_header("Connection", "close");
+    CloseConnectionAfterReply();
 }
 
 // The user name of a log-in step, or nullopt for a malformed body.
@@ -43,6 +53,11 @@ std::optional<std::string> UserOf(const json& body) {
         return std::nullopt;
     }
     return user->get<std::string>();
+}
+
+// A log-in step's params in the request log: the user name only, cut to its limit.
+json LoggedUser(const std::optional<std::string>& user) {
+    return user ? json{{"user", RequestLog::CutText(*user, RequestLog::kMaxUserBytes)}} : json(nullptr);
 }
 
 std::string TextMember(const json& body, const char* name) {
@@ -93,6 +108,14 @@ bool CameraServer::Start(std::string* error) {
         message = "lockout attempts must be at least 1 and lockout seconds not negative";
         return false;
     }
+    const ConnectionLimits& connections = options_.connections;
+    if (connections.perAddress < 1 || connections.workers < 1 || connections.headerTimeoutMs < 1 ||
+        connections.bodyTimeoutMs < 1 || connections.idleTimeoutMs < 1 || connections.writeTimeoutMs < 1 ||
+        connections.lingerMs < 0 || connections.requestsPerConnection < 1 || connections.maxHeaderBytes < 1 ||
+        connections.maxBodyBytes < 1) {
+        message = "connection limits out of range";
+        return false;
+    }
     if (options_.keyIterations < morvane::proof::kMinIterations ||
         options_.keyIterations > morvane::proof::kMaxIterations) {
         message = "key iterations out of range";
@@ -100,19 +123,31 @@ bool CameraServer::Start(std::string* error) {
     }
     CameraSetup setup = CameraSetup::Default();
     PanoramaSettings panorama;
-    if (!options_.scenarioPath.empty()) {
-        std::optional<Scenario> scenario = Scenario::Load(options_.scenarioPath, &message);
+    SnapshotSettings snapshot;
+    if (!options_.scenarioPath.empty() || !options_.scenarioText.empty()) {
+        std::optional<Scenario> scenario = !options_.scenarioPath.empty()
+                                               ? Scenario::Load(options_.scenarioPath, &message)
+                                               : Scenario::Parse(options_.scenarioText, &message);
         if (!scenario) {
             return false;
         }
         scenario_ = std::move(scenario->document);
         setup = std::move(scenario->setup);
         panorama = std::move(scenario->panorama);
+        snapshot = std::move(scenario->snapshot);
         for (auto& [method, fault] : scenario->faults) {
             faults_.Set(method, fault);
         }
     }
     if (!options_.requestLogPath.empty() && !requestLog_.OpenFile(options_.requestLogPath, &message)) {
+        return false;
+    }
+    // Before the log-in wipes the password: the live picture's digest log-in keeps hashes made from it.
+    snapshot_ = std::make_unique<SnapshotService>(
+        snapshot, LiveScene{setup.limits, setup.presets, panorama.width, panorama.height}, options_.user,
+        options_.password, [this] { return services_->PositionNow(); }, login_);
+    if (!snapshot_->Ready()) {
+        message = "cannot derive the web server's digest keys";
         return false;
     }
     LoginService::Settings settings{options_.user, options_.keyIterations, options_.lockoutAttempts,
@@ -125,24 +160,27 @@ bool CameraServer::Start(std::string* error) {
     std::vector<Preset> presets = setup.presets;
     services_ = std::make_unique<CameraServices>(std::move(setup));
     services_->Register(router_);
-    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl, limits,
-                                                  std::move(presets));
+    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl,
+                                                  limits, std::move(presets));
     panorama_->Register(router_);
 
     IgnoreBrokenPipes();
-    http_ = std::make_unique<httplib::Server>();
-    // httplib takes ownership of the queue it is handed.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    http_ = std::make_unique<CameraHttpServer>(connections);
     // httplib's default would set SO_REUSEPORT, letting a second camera share a port already in use.
     http_->set_socket_options([](int socket) {
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_timeout(kKeepAliveSeconds);
-    http_->set_keep_alive_max_count(kKeepAliveRequests);
-    http_->set_payload_max_length(kMaxRequestBytes);
+    // What the Keep-Alive header of each reply says; the connections keep to it themselves.
+    http_->set_keep_alive_timeout(std::max(1, connections.idleTimeoutMs / 1000));
+    http_->set_keep_alive_max_count(connections.requestsPerConnection);
+    http_->set_payload_max_length(connections.maxBodyBytes);
     InstallRoutes();
+    if (!http_->StartConnections(&message)) {
+        http_.reset();
+        return false;
+    }
 
     const bool bound = options_.port == 0 ? (port_ = http_->bind_to_any_port(options_.listenAddress)) > 0
                                           : http_->bind_to_port(options_.listenAddress, options_.port);
@@ -154,6 +192,7 @@ bool CameraServer::Start(std::string* error) {
     if (options_.port != 0) {
         port_ = options_.port;
     }
+    http_->WidenListenQueue();
     listener_ = std::thread([this] {
         http_->listen_after_bind();
         listenerDone_ = true;
@@ -187,11 +226,10 @@ void CameraServer::Stop() {
         return;
     }
     http_->stop();
-    // Workers wait on idle keep-alive connections until their time-out; wake them now.
-    ShutDownAllConnections(port_);
     if (listener_.joinable()) {
         listener_.join();
     }
+    http_->StopConnections();
 }
 
 void CameraServer::Delay(int delayMs) {
@@ -200,17 +238,25 @@ void CameraServer::Delay(int delayMs) {
 }
 
 void CameraServer::InstallRoutes() {
-    http_->Post("/login/challenge", [this](const httplib::Request& request, httplib::Response& response) {
-        OnChallenge(request, response);
+    http_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        const bool bodyRoute = std::ranges::find(kBodyRoutes, request.path) != std::end(kBodyRoutes);
+        if (!MethodTakesBody(request.method) || (request.method == "POST" && bodyRoute)) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        // No route of ours: refused before httplib would read the body, and the connection ends with it.
+        response.status = 404;
+        response.set_content("Not found\n", "text/plain");
+        response.set_header("Connection", "close");
+        CloseConnectionAfterReply();
+        return httplib::Server::HandlerResponse::Handled;
     });
-    http_->Post("/login", [this](const httplib::Request& request, httplib::Response& response) {
-        OnLogin(request, response);
-    });
-    http_->Post("/logout", [this](const httplib::Request& request, httplib::Response& response) {
-        OnLogout(request, response);
-    });
-    http_->Post("/rpc", [this](const httplib::Request& request, httplib::Response& response) {
-        OnRpc(request, response);
+    PostWithBody("/login/challenge", &CameraServer::OnChallenge);
+    PostWithBody("/login", &CameraServer::OnLogin);
+    PostWithBody("/logout", &CameraServer::OnLogout);
+    PostWithBody("/rpc", &CameraServer::OnRpc);
+    http_->Get(R"(/snapshot\.jpg)", [this](const httplib::Request& request, httplib::Response& response) {
+        requestLog_.Add("http.get", {{"path", request.path}});
+        snapshot_->Serve(request, response);
     });
     // The web server: any GET is a file request, answered without a session as a camera's web server does.
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -219,15 +265,46 @@ void CameraServer::InstallRoutes() {
     });
 }
 
+void CameraServer::PostWithBody(const char* path, RouteHandler handler) {
+    http_->Post(path, [this, handler](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader) {
+        const std::size_t limit = options_.connections.maxBodyBytes;
+        RequestBody body = RequestBody::Read(request, reader, limit);
+        switch (body.status) {
+            case RequestBody::Status::Read:
+                break;
+            case RequestBody::Status::TooLarge:
+                RefuseBody(response, 413,
+                           "The request body is larger than " + std::to_string(limit) + " bytes");
+                return;
+            case RequestBody::Status::Unreadable:
+                if (RequestReadTimedOut()) {
+                    RefuseBody(response, 408, "The request body did not arrive in time");
+                } else {
+                    RefuseBody(response, 400, "The request body could not be read");
+                }
+                return;
+        }
+        // A copy with the body in its usual place, so that the handlers read it as on any route.
+        httplib::Request withBody = request;
+        withBody.body = std::move(body.text);
+        (this->*handler)(withBody, response);
+    });
+}
+
+bool CameraServer::IsKnownMethod(std::string_view method) const {
+    return router_.Has(method) || faults_.Find(method).has_value();
+}
+
 bool CameraServer::IsAuthorized(const httplib::Request& request) const {
     const std::string token = BearerToken(request);
     return !token.empty() && sessions_.IsOpen(token);
 }
 
 void CameraServer::OnChallenge(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    const json body = ParseRequestJson(request.body);
     std::optional<std::string> user = UserOf(body);
-    requestLog_.Add("login.challenge", user ? json{{"user", *user}} : json(nullptr));
+    requestLog_.Add("login.challenge", LoggedUser(user));
     if (!user) {
         SendRefusal(response, 400, "The request needs a user name");
         return;
@@ -244,14 +321,14 @@ void CameraServer::OnChallenge(const httplib::Request& request, httplib::Respons
 }
 
 void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    const json body = ParseRequestJson(request.body);
     std::optional<std::string> user = UserOf(body);
-    requestLog_.Add("login", user ? json{{"user", *user}} : json(nullptr));
+    requestLog_.Add("login", LoggedUser(user));
     if (!user) {
         SendRefusal(response, 400, "The request needs a user name");
         return;
     }
-    switch (login_.Verify(*user, TextMember(body, "nonce"), TextMember(body, "proof"))) {
+    switch (login_.Verify(*user, TextMember(body, "nonce"), TextMember(body, "proof"), request.remote_addr)) {
         case LoginService::Verdict::Locked:
             SendRefusal(response, 423, "The account is locked");
             return;
@@ -273,7 +350,7 @@ void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& r
 }
 
 void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& response) {
-    requestLog_.Add("logout", nullptr);
+    requestLog_.Add("logout", nullptr, request.body);
     if (!sessions_.Close(BearerToken(request))) {
         SendRefusal(response, 401, "Unknown session");
         return;
@@ -282,44 +359,28 @@ void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& 
 }
 
 void CameraServer::OnRpc(const httplib::Request& request, httplib::Response& response) {
-    const json body = json::parse(request.body, nullptr, false);
+    // Nothing a sender without a session wrote is parsed.
+    if (!IsAuthorized(request)) {
+        requestLog_.Add(kUnauthorizedRpc, nullptr, request.body);
+        SendRefusal(response, 401, "Unknown session");
+        return;
+    }
+    const json body = ParseRequestJson(request.body);
     std::optional<RpcCall> call = RpcRouter::ReadCall(body);
     std::string method;
     if (body.is_object() && body.contains("method") && body["method"].is_string()) {
         method = body["method"].get<std::string>();
     }
-    requestLog_.Add(method, call ? call->params : json(nullptr));
-    if (!IsAuthorized(request)) {
-        SendRefusal(response, 401, "Unknown session");
-        return;
-    }
-    std::optional<Fault> fault = method.empty() ? std::nullopt : faults_.Find(method);
-    if (fault && fault->delayMs > 0) {
-        Delay(fault->delayMs);
-    }
-    const Fault::Kind kind = fault ? fault->kind : Fault::Kind::None;
-    switch (kind) {
-        case Fault::Kind::DropConnection:
-            if (!ShutDownConnection(port_, request.remote_addr, request.remote_port)) {
-                SendRefusal(response, 500, "The connection could not be dropped");
-            }
-            return;
-        case Fault::Kind::MalformedReply:
-            response.set_content(MalformedReplyBody(), kJson);
-            return;
-        case Fault::Kind::OversizedReply:
-            response.set_content(OversizedReplyBody(fault->oversizedBytes), kJson);
-            return;
-        case Fault::Kind::ErrorReply:
-            SendJson(response, 200, RpcReply::Error(fault->errorCode, fault->errorMessage).body);
-            return;
-        case Fault::Kind::CannedReply:
-            SendJson(response, 200, fault->reply);
-            return;
-        case Fault::Kind::None:
-            break;
-    }
-    SendJson(response, 200, router_.Dispatch(body).body);
+    requestLog_.Add(method, call ? call->params : json(nullptr), request.body, IsKnownMethod(method));
+    const RpcConnection connection{
+        [this](int delayMs) { Delay(delayMs); },
+        [port = port_, peer = request.remote_addr, peerPort = request.remote_port] {
+            return ShutDownConnection(port, peer, peerPort);
+        },
+        [port = port_, peer = request.remote_addr, peerPort = request.remote_port](int timeoutMs) {
+            return WaitForInput(port, peer, peerPort, timeoutMs);
+        }};
+    responder_.Answer(body, request.body, BearerToken(request), connection, response);
 }
 
 }  // namespace kelomira::camera

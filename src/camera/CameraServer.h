@@ -18,8 +18,10 @@
 #include "LoginService.h"
 #include "PanoramaService.h"
 #include "RequestLog.h"
+#include "RpcResponder.h"
 #include "RpcRouter.h"
 #include "SessionTable.h"
+#include "SnapshotService.h"
 
 namespace httplib {
 class Server;
@@ -28,6 +30,8 @@ struct Response;
 }  // namespace httplib
 
 namespace kelomira::camera {
+
+class CameraHttpServer;
 
 // The simulated camera's device port: log-in, sessions, the JSON-RPC router with fault injection, and the
 // request log. Services register their methods on Router().
@@ -45,7 +49,10 @@ public:
     // Idempotent; also ends delayed replies at once.
     void Stop();
 
+    // The most recent requests, oldest first (the window of RequestLog).
     std::vector<RequestLogEntry> RequestLog() const { return requestLog_.Entries(); }
+    // Requests of method since the start. Methods that no service answers and no fault names are counted
+    // together under RequestLog::kOtherMethods.
     std::size_t CountRequests(std::string_view method) const { return requestLog_.Count(method); }
     RpcRouter& Router() { return router_; }
     // The camera's services, once Start has read the scenario; null before.
@@ -64,7 +71,11 @@ public:
     std::size_t SessionCount() const { return sessions_.Count(); }
 
 private:
+    using RouteHandler = void (CameraServer::*)(const httplib::Request&, httplib::Response&);
+
     void InstallRoutes();
+    // A POST route whose body is read within the connection limits; handler finds it in request.body.
+    void PostWithBody(const char* path, RouteHandler handler);
     void OnChallenge(const httplib::Request& request, httplib::Response& response);
     void OnLogin(const httplib::Request& request, httplib::Response& response);
     void OnLogout(const httplib::Request& request, httplib::Response& response);
@@ -72,9 +83,11 @@ private:
     // Waits delayMs unless the server stops first.
     void Delay(int delayMs);
     bool IsAuthorized(const httplib::Request& request) const;
+    // A method a service answers or a fault is set for: the request log counts it by its name.
+    bool IsKnownMethod(std::string_view method) const;
 
     CameraOptions options_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<CameraHttpServer> http_;
     std::thread listener_;
     std::atomic<bool> listenerDone_{false};
     int port_ = 0;
@@ -88,9 +101,11 @@ private:
     SessionTable sessions_;
     class RequestLog requestLog_;
     RpcRouter router_;
-    std::unique_ptr<CameraServices> services_;  // its handlers sit in router_
+    std::unique_ptr<CameraServices> services_;   // its handlers sit in router_
     std::unique_ptr<PanoramaService> panorama_;  // so do its, and the web server's file route
+    std::unique_ptr<SnapshotService> snapshot_;  // the web server's live picture
     FaultTable faults_;
+    RpcResponder responder_{router_, faults_};
     nlohmann::json scenario_ = nlohmann::json::object();
 };
 

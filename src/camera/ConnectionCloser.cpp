@@ -2,6 +2,7 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <charconv>
@@ -59,6 +60,19 @@ void ForEachAcceptedSocket(int localPort, Visit visit) {
     }
 }
 
+// The socket of the connection from peerAddress:peerPort, or -1.
+int FindConnection(int localPort, std::string_view peerAddress, int peerPort) {
+    int found = -1;
+    ForEachAcceptedSocket(localPort, [&](int fd, const sockaddr_storage& peer, socklen_t peerLength) {
+        if (PortOf(peer) != peerPort || HostOf(peer, peerLength) != peerAddress) {
+            return false;
+        }
+        found = fd;
+        return true;
+    });
+    return found;
+}
+
 }  // namespace
 
 bool ShutDownConnection(int localPort, std::string_view peerAddress, int peerPort) {
@@ -73,11 +87,13 @@ bool ShutDownConnection(int localPort, std::string_view peerAddress, int peerPor
     return found;
 }
 
-void ShutDownAllConnections(int localPort) {
-    ForEachAcceptedSocket(localPort, [](int fd, const sockaddr_storage&, socklen_t) {
-        shutdown(fd, SHUT_RDWR);
+bool WaitForInput(int localPort, std::string_view peerAddress, int peerPort, int timeoutMs) {
+    const int fd = FindConnection(localPort, peerAddress, peerPort);
+    if (fd < 0) {
         return false;
-    });
+    }
+    pollfd watched{fd, POLLIN, 0};
+    return poll(&watched, 1, timeoutMs) > 0;
 }
 
 }  // namespace kelomira::camera

@@ -10,8 +10,9 @@ namespace kelomira::camera {
 
 // Shuts down the connection this process accepted on localPort from peerAddress:peerPort.
 bool ShutDownConnection(int localPort, std::string_view peerAddress, int peerPort);
-// Shuts down every connection this process accepted on localPort (listening sockets are left alone).
-void ShutDownAllConnections(int localPort);
+// Waits until that connection has something to read (or is closed), at most timeoutMs; false when the time
+// ran out or no such connection is open.
+bool WaitForInput(int localPort, std::string_view peerAddress, int peerPort, int timeoutMs);
 
 }  // namespace kelomira::camera
 

@@ -66,12 +66,15 @@ std::optional<Fault> Fault::FromJson(const json& entry, std::string* error) {
                 return std::nullopt;
             }
             fault.kind = Kind::ErrorReply;
-        } else if (key == "drop" || key == "malformed") {
+        } else if (key == "drop" || key == "malformed" || key == "dropAfterExecute" || key == "extraReply") {
             if (value != true) {
                 Refuse(error, "\"" + key + "\" must be true");
                 return std::nullopt;
             }
-            fault.kind = key == "drop" ? Kind::DropConnection : Kind::MalformedReply;
+            fault.kind = key == "drop"               ? Kind::DropConnection
+                         : key == "malformed"        ? Kind::MalformedReply
+                         : key == "dropAfterExecute" ? Kind::DropAfterExecute
+                                                     : Kind::ExtraReply;
         } else if (key == "oversizedBytes") {
             if (!value.is_number_unsigned() || value.get<std::uint64_t>() < 1 ||
                 value.get<std::uint64_t>() > kMaxOversizedBytes) {
@@ -85,24 +88,29 @@ std::optional<Fault> Fault::FromJson(const json& entry, std::string* error) {
             fault.kind = Kind::CannedReply;
             fault.reply = value;
         } else {
-            Refuse(error,
-                   "unknown fault \"" + key + "\" (error, drop, delayMs, malformed, oversizedBytes, reply)");
+            Refuse(error, "unknown fault \"" + key +
+                              "\" (error, drop, delayMs, malformed, oversizedBytes, reply, dropAfterExecute, "
+                              "extraReply)");
             return std::nullopt;
         }
     }
     if (kinds > 1) {
-        Refuse(error, "a fault has at most one of error, drop, malformed, oversizedBytes, reply");
+        Refuse(error,
+               "a fault has at most one of error, drop, malformed, oversizedBytes, reply, dropAfterExecute, "
+               "extraReply");
         return std::nullopt;
     }
     return fault;
 }
 
-std::string OversizedReplyBody(std::size_t size) {
-    static constexpr std::string_view kHead = R"({"result":true,"params":{"padding":")";
+std::string OversizedReplyBody(std::size_t size, std::string_view firstMembers) {
+    static constexpr std::string_view kHead = R"("result":true,"params":{"padding":")";
     static constexpr std::string_view kTail = R"("}})";
-    std::string body(kHead);
-    if (size > kHead.size() + kTail.size()) {
-        body.append(size - kHead.size() - kTail.size(), 'x');
+    std::string body = "{";
+    body += firstMembers;
+    body += kHead;
+    if (size > body.size() + kTail.size()) {
+        body.append(size - body.size() - kTail.size(), 'x');
     }
     body += kTail;
     return body;

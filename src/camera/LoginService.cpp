@@ -11,6 +11,7 @@ constexpr auto kNonceLifetime = std::chrono::seconds(30);
 // Bounds on what a flood of challenges or made-up names can make the camera remember.
 constexpr std::size_t kMaxPendingNonces = 1024;
 constexpr std::size_t kMaxFailureStates = 4096;
+constexpr std::size_t kMaxSourceStates = 4096;
 }  // namespace
 
 bool LoginService::Init(Settings settings, std::string& password, std::string* error) {
@@ -20,6 +21,9 @@ bool LoginService::Init(Settings settings, std::string& password, std::string* e
               proof::RandomBytes(std::span(saltSecret_.data(), proof::kKeySize)) &&
               proof::DeriveKey(password, salt_, settings_.iterations, storedKey_);
     proof::Wipe(password);
+    names_.emplace(settings_.lockoutAttempts, settings_.lockoutTime, kMaxFailureStates,
+                   KeyOf(settings_.user));
+    sources_.emplace(settings_.lockoutAttempts, settings_.lockoutTime, kMaxSourceStates);
     if (!ok) {
         *error = "cannot derive the account key";
     }
@@ -32,6 +36,10 @@ std::vector<unsigned char> LoginService::SaltFor(const std::string& user) const 
     }
     auto digest = proof::KeyedDigest(saltSecret_, user);
     return std::vector<unsigned char>(digest.begin(), digest.begin() + proof::kSaltSize);
+}
+
+LoginService::NameKey LoginService::KeyOf(const std::string& user) const {
+    return proof::KeyedDigest(saltSecret_, user);
 }
 
 void LoginService::PruneNonces(Clock::time_point now) {
@@ -47,16 +55,6 @@ void LoginService::PruneNonces(Clock::time_point now) {
     }
 }
 
-LoginService::FailureState& LoginService::StateFor(const std::string& user, Clock::time_point now) {
-    if (failures_.size() >= kMaxFailureStates && failures_.find(user) == failures_.end()) {
-        std::erase_if(failures_, [now](const auto& item) { return item.second.lockedUntil <= now; });
-        if (failures_.size() >= kMaxFailureStates) {
-            failures_.erase(failures_.begin());
-        }
-    }
-    return failures_[user];
-}
-
 std::optional<LoginService::Challenge> LoginService::IssueChallenge(const std::string& user) {
     std::array<unsigned char, proof::kNonceSize> nonce{};
     if (!proof::RandomBytes(nonce)) {
@@ -66,27 +64,37 @@ std::optional<LoginService::Challenge> LoginService::IssueChallenge(const std::s
     const Clock::time_point now = Clock::now();
     std::lock_guard lock(mutex_);
     PruneNonces(now);
-    nonces_[challenge.nonceHex] = PendingNonce{user, now + kNonceLifetime};
+    nonces_[challenge.nonceHex] = PendingNonce{KeyOf(user), now + kNonceLifetime};
     return challenge;
 }
 
 LoginService::Verdict LoginService::Verify(const std::string& user, std::string_view nonceHex,
                                            std::string_view proofHex) {
+    return Verify(user, nonceHex, proofHex, {});
+}
+
+LoginService::Verdict LoginService::Verify(const std::string& user, std::string_view nonceHex,
+                                           std::string_view proofHex, std::string_view sourceAddress) {
     const Clock::time_point now = Clock::now();
+    const NameKey name = KeyOf(user);
     std::lock_guard lock(mutex_);
-    FailureState& state = StateFor(user, now);
     auto nonce = nonces_.find(std::string(nonceHex));
     const bool nonceValid =
-        nonce != nonces_.end() && nonce->second.user == user && nonce->second.expiry > now;
+        nonce != nonces_.end() && nonce->second.user == name && nonce->second.expiry > now;
     if (nonce != nonces_.end()) {
         nonces_.erase(nonce);  // single use, whatever the outcome
     }
-    if (state.lockedUntil > now) {
-        return Verdict::Locked;
-    }
     if (!nonceValid) {
-        // A stale or replayed nonce is no password guess: it does not count toward the lockout.
+        // A stale, replayed or made-up nonce is no password guess: it is refused before anything is counted.
         return Verdict::Rejected;
+    }
+    if (!names_ || !sources_) {
+        return Verdict::Rejected;  // not initialised
+    }
+    // Refused without looking at the proof: a locked name, an address serving its penalty, and a new name
+    // while the table of names is full (its failure could not be counted).
+    if (sources_->IsPenalized(sourceAddress, now) || names_->Check(name, now) != NameLockout::State::Open) {
+        return Verdict::Locked;
     }
     std::vector<unsigned char> nonceBytes;
     std::vector<unsigned char> offered;
@@ -95,14 +103,39 @@ LoginService::Verdict LoginService::Verify(const std::string& user, std::string_
     const auto expected = proof::Prove(storedKey_, nonceBytes);
     const bool match = wellFormed && user == settings_.user && proof::EqualInConstantTime(expected, offered);
     if (match) {
-        state = FailureState{};
+        names_->Succeed(name);
+        sources_->Succeed(sourceAddress);
         return Verdict::Accepted;
     }
-    if (++state.failures >= settings_.lockoutAttempts) {
-        state.failures = 0;
-        state.lockedUntil = now + settings_.lockoutTime;
-    }
+    names_->Fail(name, now);
+    sources_->Fail(sourceAddress, now);
     return Verdict::Rejected;
+}
+
+bool LoginService::IsLocked(const std::string& user, std::string_view address) {
+    const Clock::time_point now = Clock::now();
+    const NameKey name = KeyOf(user);
+    std::lock_guard lock(mutex_);
+    if (!names_ || !sources_) {
+        return true;  // not initialised
+    }
+    return sources_->IsPenalized(address, now) || names_->Check(name, now) != NameLockout::State::Open;
+}
+
+void LoginService::RecordPasswordCheck(const std::string& user, std::string_view address, bool passed) {
+    const Clock::time_point now = Clock::now();
+    const NameKey name = KeyOf(user);
+    std::lock_guard lock(mutex_);
+    if (!names_ || !sources_ || names_->Check(name, now) != NameLockout::State::Open) {
+        return;  // a locked name's attempts do not count
+    }
+    if (passed) {
+        names_->Succeed(name);
+        sources_->Succeed(address);
+    } else {
+        names_->Fail(name, now);
+        sources_->Fail(address, now);
+    }
 }
 
 }  // namespace kelomira::camera

@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "LoginProof.h"
+#include "NameLockout.h"
+#include "SourcePenalties.h"
 
 namespace kelomira::camera {
 
 // The camera's one account: it keeps only the salted key, hands out single-use nonces and locks a user
 // name after too many failed proofs in a row. Unknown names get the same answers as the real one (a stable
-// salt of their own, the same iteration count, and a lockout), so they cannot be told apart.
+// salt of their own, the same iteration count, and a lockout), so they cannot be told apart. A proof is
+// looked at only with a valid nonce, and only then can it leave any state behind; an address that keeps
+// failing is refused for a while (SourcePenalties), so it can neither fill the table of names nor keep a name
+// locked for long.
 class LoginService {
 public:
     using Clock = std::chrono::steady_clock;
@@ -39,21 +44,29 @@ public:
     bool Init(Settings settings, std::string& password, std::string* error);
 
     std::optional<Challenge> IssueChallenge(const std::string& user);
+    // As the four-argument form without a peer address.
     Verdict Verify(const std::string& user, std::string_view nonceHex, std::string_view proofHex);
+    // sourceAddress: the peer's address, charged with the failure; an empty one is not counted.
+    Verdict Verify(const std::string& user, std::string_view nonceHex, std::string_view proofHex,
+                   std::string_view sourceAddress);
+
+    // For the other ways in with the account's password (the web server's digest log-in), which share this
+    // lockout: whether user is locked, or address is serving a penalty, now; and the outcome of a password
+    // check from address. A failure counts toward both; a success starts both counts again.
+    bool IsLocked(const std::string& user, std::string_view address);
+    void RecordPasswordCheck(const std::string& user, std::string_view address, bool passed);
 
 private:
+    // Names are kept by a keyed digest: a megabyte of user name costs what a short one does.
+    using NameKey = NameLockout::Key;
     struct PendingNonce {
-        std::string user;
+        NameKey user;
         Clock::time_point expiry;
-    };
-    struct FailureState {
-        int failures = 0;
-        Clock::time_point lockedUntil{};
     };
 
     std::vector<unsigned char> SaltFor(const std::string& user) const;
+    NameKey KeyOf(const std::string& user) const;
     void PruneNonces(Clock::time_point now);
-    FailureState& StateFor(const std::string& user, Clock::time_point now);
 
     Settings settings_;
     std::vector<unsigned char> salt_;
@@ -62,7 +75,8 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, PendingNonce> nonces_;
-    std::map<std::string, FailureState> failures_;
+    std::optional<NameLockout> names_;        // made by Init
+    std::optional<SourcePenalties> sources_;  // made by Init
 };
 
 }  // namespace kelomira::camera

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "RpcErrors.h"
+#include "RpcRequestId.h"
 
 namespace kelomira::camera {
 
@@ -48,6 +49,9 @@ std::optional<RpcCall> RpcRouter::ReadCall(const json& request) {
     if (method == request.end() || !method->is_string()) {
         return std::nullopt;
     }
+    if (ReadRequestId(request).kind == RequestId::Kind::Malformed) {
+        return std::nullopt;
+    }
     RpcCall call;
     call.method = method->get<std::string>();
     if (auto object = request.find("object"); object != request.end()) {
@@ -66,6 +70,12 @@ std::optional<RpcCall> RpcRouter::ReadCall(const json& request) {
 }
 
 RpcReply RpcRouter::Dispatch(const json& request) const {
+    RpcReply reply = Answer(request);
+    reply.body = WithRequestId(std::move(reply.body), ReadRequestId(request));
+    return reply;
+}
+
+RpcReply RpcRouter::Answer(const json& request) const {
     std::optional<RpcCall> call = ReadCall(request);
     if (!call) {
         return RpcReply::Error(RpcInvalidRequest, "Invalid request");

@@ -37,13 +37,16 @@ public:
     bool Has(std::string_view method) const;
 
     // Answers a parsed request. Malformed envelopes and unknown methods get error replies; a handler that
-    // throws gets an internal error reply.
+    // throws gets an internal error reply. A reply to a request with a valid "id" carries that id.
     RpcReply Dispatch(const nlohmann::json& request) const;
 
-    // Reads method, object and params of a request; nullopt when the envelope is malformed.
+    // Reads method, object and params of a request; nullopt when the envelope is malformed (a malformed
+    // "id" included).
     static std::optional<RpcCall> ReadCall(const nlohmann::json& request);
 
 private:
+    RpcReply Answer(const nlohmann::json& request) const;
+
     mutable std::shared_mutex mutex_;
     std::map<std::string, RpcHandler, std::less<>> handlers_;
 };

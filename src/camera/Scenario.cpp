@@ -41,6 +41,11 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string* er
         return std::nullopt;
     }
     scenario.panorama = std::move(*panorama);
+    std::optional<SnapshotSettings> snapshot = ReadSnapshotSettings(scenario.document, error);
+    if (!snapshot) {
+        return std::nullopt;
+    }
+    scenario.snapshot = std::move(*snapshot);
     std::optional<CameraSetup> setup = ReadCameraSetup(scenario.document, error);
     if (!setup) {
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "CameraSetup.h"
 #include "Faults.h"
 #include "PanoramaSettings.h"
+#include "SnapshotSettings.h"
 
 namespace kelomira::camera {
 
@@ -19,6 +20,7 @@ struct Scenario {
     CameraSetup setup = CameraSetup::Default();
     std::map<std::string, Fault> faults;
     PanoramaSettings panorama;  // the "panorama" section: generation, picture and web server
+    SnapshotSettings snapshot;  // the "snapshot" section: the live picture
 
     // nullopt with *error saying what is wrong (file, parse position, the field or fault entry).
     static std::optional<Scenario> Load(const std::string& path, std::string* error);

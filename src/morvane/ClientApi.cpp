@@ -1,5 +1,4 @@
 // The exported C functions: argument checks, the handle table and the thread's last error.
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -8,7 +7,7 @@
 #include "LastError.h"
 #include "LoginExchange.h"
 #include "Morvane.h"
-#include "ReplyShape.h"
+#include "RpcExchange.h"
 #include "Session.h"
 #include "Timeouts.h"
 
@@ -52,7 +51,7 @@ int LoginEx(const char* address, int port, const char* user, const char* passwor
     return handle;
 }
 
-int SyncRequest(int loginHandle, const char* request, char* reply, int capacity) {
+int SyncRequest(int loginHandle, const char* request, char* reply, int capacity, int timeoutMs) {
     if (reply != nullptr && capacity > 0) {
         reply[0] = '\0';
     }
@@ -63,26 +62,9 @@ int SyncRequest(int loginHandle, const char* request, char* reply, int capacity)
     if (!session) {
         return Fail(MORVANE_ERR_INVALID_HANDLE, nullptr);
     }
-    HttpReply answer = session->Post("/rpc", request, static_cast<std::size_t>(capacity), true);
-    if (answer.error != MORVANE_OK) {
-        // A 401 may arrive with a body too large to read; the status still says what happened.
-        return Fail(answer.status == 401 ? MORVANE_ERR_SESSION_EXPIRED : answer.error, nullptr);
-    }
-    if (answer.status == 401) {
-        return Fail(MORVANE_ERR_SESSION_EXPIRED, nullptr);
-    }
-    if (answer.status != 200) {
-        return Fail(answer.status >= 500 ? MORVANE_ERR_DEVICE_ERROR : MORVANE_ERR_PROTOCOL, nullptr);
-    }
-    const ReplyShape shape = InspectReply(answer.body);
-    if (!shape.isObject) {
-        return Fail(MORVANE_ERR_PROTOCOL, nullptr);
-    }
-    // Valid JSON holds no NUL byte, and the write callback kept the body below capacity.
-    std::memcpy(reply, answer.body.data(), answer.body.size());
-    reply[answer.body.size()] = '\0';
-    if (shape.hasError) {
-        return Fail(MORVANE_ERR_DEVICE_ERROR, nullptr);
+    const int result = ExchangeRpc(*session, request, reply, static_cast<std::size_t>(capacity), timeoutMs);
+    if (result != MORVANE_OK) {
+        return Fail(result, nullptr);
     }
     SetLastError(MORVANE_OK);
     return 1;
@@ -135,7 +117,18 @@ MORVANE_EXPORT int CLIENT_Logout(int loginHandle) {
 
 MORVANE_EXPORT int CLIENT_SyncRequest(int loginHandle, const char* request, char* reply, int capacity) {
     try {
-        return SyncRequest(loginHandle, request, reply, capacity);
+        return SyncRequest(loginHandle, request, reply, capacity, 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(MORVANE_ERR_OUT_OF_MEMORY, nullptr);
+    } catch (...) {
+        return Fail(MORVANE_ERR_PROTOCOL, nullptr);
+    }
+}
+
+MORVANE_EXPORT int CLIENT_SyncRequestTimeout(int loginHandle, const char* request, char* reply, int capacity,
+                                             int timeoutMs) {
+    try {
+        return SyncRequest(loginHandle, request, reply, capacity, timeoutMs);
     } catch (const std::bad_alloc&) {
         return Fail(MORVANE_ERR_OUT_OF_MEMORY, nullptr);
     } catch (...) {

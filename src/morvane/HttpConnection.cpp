@@ -30,6 +30,33 @@ size_t WriteBody(char* data, size_t size, size_t count, void* context) {
     return length;
 }
 
+// Response headers beyond this are no camera talking; libcurl's own limits would report them as a failed
+// receive or as lack of memory.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+
+struct HeaderSink {
+    std::size_t bytes = 0;
+    bool complete = false;  // the blank line that ends the headers arrived
+    bool overflow = false;
+};
+
+size_t CountHeader(char* data, size_t size, size_t count, void* context) {
+    auto* sink = static_cast<HeaderSink*>(context);
+    const size_t length = size * count;
+    sink->bytes += length;
+    if (sink->bytes > kMaxHeaderBytes) {
+        sink->overflow = true;
+        return 0;
+    }
+    const std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        sink->complete = false;  // a new block of headers, after an interim answer
+    } else if (line == "\r\n" || line == "\n") {
+        sink->complete = true;
+    }
+    return length;
+}
+
 struct HeaderList {
     curl_slist* list = nullptr;
     ~HeaderList() { curl_slist_free_all(list); }
@@ -80,6 +107,7 @@ std::unique_ptr<HttpConnection> HttpConnection::Create() {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, CountHeader);
     // The constructor is private so that every connection carries these options.
     return std::unique_ptr<HttpConnection>(new HttpConnection(easy));
 }
@@ -101,24 +129,35 @@ HttpReply HttpConnection::Post(const std::string& url, std::string_view token, s
         return reply;
     }
     BodySink sink{&reply.body, bodyLimit};
+    HeaderSink headerSink;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &headerSink);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.requestMs));
 
     const CURLcode code = curl_easy_perform(easy);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
+    long requestBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
     // The handle outlives this call: drop the pointers into this frame.
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
     proof::Wipe(authorization);
 
+    // A header line longer than libcurl's own limit never reaches CountHeader: libcurl reports it as lack of
+    // memory while the headers are still coming.
+    const bool headerLineTooLong = code == CURLE_OUT_OF_MEMORY && requestBytes > 0 && !headerSink.complete;
     if (sink.overflow) {
         reply.error = MORVANE_ERR_REPLY_TOO_LARGE;
+        reply.body.clear();
+    } else if (headerSink.overflow || headerLineTooLong) {
+        reply.error = MORVANE_ERR_PROTOCOL;
         reply.body.clear();
     } else {
         reply.error = TransportError(code);

@@ -25,8 +25,8 @@ public:
     static std::unique_ptr<HttpConnection> Create();
 
     // POSTs body to url. A body of bodyLimit bytes or more is not read (MORVANE_ERR_REPLY_TOO_LARGE), so a
-    // huge reply never grows memory past the caller's buffer size. token, when not empty, is sent as the
-    // session's bearer token.
+    // huge reply never grows memory past the caller's buffer size; response headers beyond 64 KiB are a
+    // protocol error. token, when not empty, is sent as the session's bearer token.
     HttpReply Post(const std::string& url, std::string_view token, std::string_view body,
                    std::size_t bodyLimit, Timeouts timeouts);
 

@@ -41,6 +41,10 @@ int Exchange(Session& session, std::string_view path, const json& request, json&
     if (reply.status != 200) {
         return StatusError(reply.status);
     }
+    // The JSON reader would stop at a NUL and take what came before it for the whole answer.
+    if (reply.body.find('\0') != std::string::npos) {
+        return MORVANE_ERR_PROTOCOL;
+    }
     answer = json::parse(reply.body, nullptr, false);
     return answer.is_object() ? MORVANE_OK : MORVANE_ERR_PROTOCOL;
 }

@@ -45,19 +45,31 @@ Session::~Session() {
     proof::Wipe(token_);
 }
 
-HttpReply Session::Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken) {
-    std::unique_ptr<HttpConnection> connection = Acquire();
-    if (!connection) {
+Session::PooledConnection::~PooledConnection() {
+    if (connection_) {
+        session_.Release(std::move(connection_));
+    }
+}
+
+HttpReply Session::PooledConnection::Post(std::string_view path, std::string_view body, std::size_t bodyLimit,
+                                          bool withToken, int requestTimeoutMs) {
+    if (!connection_) {
         HttpReply reply;
         reply.error = MORVANE_ERR_OUT_OF_MEMORY;
         return reply;
     }
-    std::string url = baseUrl_;
+    std::string url = session_.baseUrl_;
     url += path;
-    HttpReply reply = connection->Post(url, withToken ? std::string_view(token_) : std::string_view(), body,
-                                       bodyLimit, CurrentTimeouts());
-    Release(std::move(connection));
-    return reply;
+    Timeouts timeouts = CurrentTimeouts();
+    if (requestTimeoutMs > 0) {
+        timeouts.requestMs = requestTimeoutMs;
+    }
+    return connection_->Post(url, withToken ? std::string_view(session_.token_) : std::string_view(), body,
+                             bodyLimit, timeouts);
+}
+
+HttpReply Session::Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken) {
+    return Connection().Post(path, body, bodyLimit, withToken);
 }
 
 std::unique_ptr<HttpConnection> Session::Acquire() {

@@ -1,6 +1,8 @@
 #ifndef MORVANE_SESSION_H
 #define MORVANE_SESSION_H
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +17,27 @@ namespace morvane {
 // connections so that threads sharing a login handle do not queue behind each other.
 class Session {
 public:
+    // A connection taken from the pool; it goes back when this goes away, unless discarded.
+    class PooledConnection {
+    public:
+        PooledConnection(Session& session, std::unique_ptr<HttpConnection> connection)
+            : session_(session), connection_(std::move(connection)) {}
+        ~PooledConnection();
+        PooledConnection(const PooledConnection&) = delete;
+        PooledConnection& operator=(const PooledConnection&) = delete;
+
+        // POSTs body to path ("/rpc"), with the session token when withToken is set.
+        // requestTimeoutMs above 0 replaces the request time-out of CLIENT_SetTimeouts for this request.
+        HttpReply Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken,
+                       int requestTimeoutMs = 0);
+        // Closes the connection instead of keeping it: what is left in its stream cannot be trusted.
+        void Discard() { connection_.reset(); }
+
+    private:
+        Session& session_;
+        std::unique_ptr<HttpConnection> connection_;
+    };
+
     // host is a host name or IP address as already checked by IsValidHost.
     Session(std::string_view host, int port);
     ~Session();
@@ -25,10 +48,15 @@ public:
     void SetToken(std::string token) { token_ = std::move(token); }
     bool HasToken() const { return !token_.empty(); }
 
-    // POSTs body to path ("/rpc"), with the session token when withToken is set.
+    // POSTs over a pooled connection and keeps the connection for later requests.
     HttpReply Post(std::string_view path, std::string_view body, std::size_t bodyLimit, bool withToken);
+    PooledConnection Connection() { return PooledConnection(*this, Acquire()); }
+
+    // Ids for JSON-RPC requests: 1, 2, 3 and on, never the same twice for this login, from any thread.
+    std::uint64_t NextRequestId() { return nextRequestId_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
+    // Null when libcurl cannot make a handle (out of memory).
     std::unique_ptr<HttpConnection> Acquire();
     void Release(std::unique_ptr<HttpConnection> connection);
 
@@ -36,6 +64,7 @@ private:
     std::string token_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<HttpConnection>> idle_;
+    std::atomic<std::uint64_t> nextRequestId_{1};
 };
 
 // True for a DNS name or an IPv4 or IPv6 literal: nothing that could change the URL built from it.

@@ -59,5 +59,43 @@ TEST(CameraRouter, MalformedRequestsAndUnknownMethodsGetErrorReplies) {
     CLIENT_Logout(login.handle);
 }
 
+TEST(CameraRouter, EchoesAValidIdAndRefusesAMalformedOne) {
+    camera::RpcRouter router;
+    RegisterEcho(router);
+    struct Case {
+        const char* name;
+        const char* request;
+        json expectedId;  // null: the reply has no id
+        int code;         // 0: the echo answers
+    } cases[] = {
+        {"the smallest id", R"({"id": 1, "method": "test.echo"})", 1, 0},
+        {"the largest id", R"({"id": 9007199254740991, "method": "test.echo"})", 9007199254740991u, 0},
+        {"no id", R"({"method": "test.echo"})", nullptr, 0},
+        {"a malformed envelope keeps its id", R"({"id": 5, "method": 5})", 5, camera::RpcInvalidRequest},
+        {"an unknown method keeps its id", R"({"id": 6, "method": "ptz.fly"})", 6, camera::RpcUnknownMethod},
+        {"id 0", R"({"id": 0, "method": "test.echo"})", nullptr, camera::RpcInvalidRequest},
+        {"a negative id", R"({"id": -1, "method": "test.echo"})", nullptr, camera::RpcInvalidRequest},
+        {"an id beyond 2^53 - 1", R"({"id": 9007199254740992, "method": "test.echo"})", nullptr,
+         camera::RpcInvalidRequest},
+        {"a fractional id", R"({"id": 1.5, "method": "test.echo"})", nullptr, camera::RpcInvalidRequest},
+        {"an id as a text", R"({"id": "7", "method": "test.echo"})", nullptr, camera::RpcInvalidRequest},
+        {"a null id", R"({"id": null, "method": "test.echo"})", nullptr, camera::RpcInvalidRequest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json reply = router.Dispatch(json::parse(c.request)).body;
+        if (c.expectedId.is_null()) {
+            EXPECT_FALSE(reply.contains("id")) << reply;
+        } else {
+            EXPECT_EQ(reply["id"], c.expectedId);
+        }
+        if (c.code == 0) {
+            EXPECT_EQ(reply["result"], true) << reply;
+        } else {
+            EXPECT_EQ(reply["error"]["code"], c.code) << reply;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelomira::testing

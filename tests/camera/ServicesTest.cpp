@@ -380,8 +380,8 @@ TEST_F(CameraServices, CannedRepliesComeFromTheScenarioAndAtRunTime) {
     fault.kind = camera::Fault::Kind::CannedReply;
     fault.reply = canned;
     camera_->SetFault("ptz.getStatus", fault);
-    EXPECT_EQ(Send(Format(kStatusRequest, ptz_)).reply, canned.dump());
-    EXPECT_EQ(Send(Format(kStatusRequest, 12345u)).reply, canned.dump())
+    EXPECT_EQ(WithoutId(Send(Format(kStatusRequest, ptz_)).reply), canned);
+    EXPECT_EQ(WithoutId(Send(Format(kStatusRequest, 12345u)).reply), canned)
         << "whatever the method would answer";
     camera_->ClearFault("ptz.getStatus");
     const PtzStatus status = Status();

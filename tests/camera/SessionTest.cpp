@@ -59,6 +59,58 @@ TEST(CameraSessions, NonceWorksOnceAndOnlyForItsUser) {
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, kTestPassword)), 423);
 }
 
+// Each client from an address of its own, as the camera counts failures per address too.
+std::unique_ptr<httplib::Client> ClientFrom(const std::string& address, int port) {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client->set_interface(address);
+    return client;
+}
+
+TEST(CameraSessions, MadeUpNoncesLeaveNoTraceAndCannotWipeACount) {
+    camera::CameraOptions options = TestCameraOptions();
+    options.lockoutAttempts = 3;
+    auto camera = StartCamera(options);
+    ASSERT_TRUE(camera);
+    const int port = camera->Port();
+
+    auto first = ClientFrom("127.0.0.4", port);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(PostLogin(*first, kTestUser, ProveFor(*first, kTestUser, "wrong")), 403);
+    }
+    // More made-up names than any table holds, each with a nonce nobody handed out.
+    auto flood = ClientFrom("127.0.0.3", port);
+    for (int i = 0; i < 4500; ++i) {
+        ASSERT_EQ(PostLogin(*flood, "name" + std::to_string(i), {std::string(64, 'a'), "00"}), 403) << i;
+    }
+    EXPECT_EQ(PostLogin(*flood, "someone", ProveFor(*flood, "someone", "wrong")), 403)
+        << "made-up nonces are no failures of the address";
+    // The account's two failures are still there: one more, from elsewhere, locks it.
+    auto third = ClientFrom("127.0.0.5", port);
+    EXPECT_EQ(PostLogin(*third, kTestUser, ProveFor(*third, kTestUser, "wrong")), 403);
+    auto user = ClientFrom("127.0.0.1", port);
+    EXPECT_EQ(PostLogin(*user, kTestUser, ProveFor(*user, kTestUser, kTestPassword)), 423);
+}
+
+TEST(CameraSessions, AnAddressThatKeepsGuessingIsRefusedAndOnlyIt) {
+    camera::CameraOptions options = TestCameraOptions();
+    options.lockoutAttempts = 3;
+    auto camera = StartCamera(options);
+    ASSERT_TRUE(camera);
+    httplib::Client guesser("127.0.0.1", camera->Port());
+    guesser.set_interface("127.0.0.2");
+    httplib::Client user("127.0.0.1", camera->Port());
+
+    // Three failures, each for another made-up name, and the address is refused, the right proof too.
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "guess" + std::to_string(i);
+        EXPECT_EQ(PostLogin(guesser, name, ProveFor(guesser, name, "wrong")), 403) << i;
+    }
+    EXPECT_EQ(PostLogin(guesser, "guess9", ProveFor(guesser, "guess9", "wrong")), 423);
+    EXPECT_EQ(PostLogin(guesser, kTestUser, ProveFor(guesser, kTestUser, kTestPassword)), 423);
+    // Nobody else is.
+    EXPECT_EQ(PostLogin(user, kTestUser, ProveFor(user, kTestUser, kTestPassword)), 200);
+}
+
 TEST(CameraSessions, RequestsNeedALiveToken) {
     auto camera = StartCamera();
     ASSERT_TRUE(camera);

@@ -121,6 +121,8 @@ TEST_F(GenerateControllerTest, PreCheckStartsOnlyWhenTheCameraIsFree) {
         {"a preset, standing", Movement("Preset", 4), Status("Idle"), true, "w_Preset", 4},
         {"a preset, still moving", Movement("Preset", 4), Status("Moving"), false, "w_Preset", 5},
         {"a scan", Movement("Scan", 2), Status("Idle"), false, "w_Auto-Scan", 3},
+        {"a scan at the largest number", Movement("Scan", 2147483647), Status("Idle"), false, "w_Auto-Scan",
+         2147483647},
         {"an unknown function", Movement("Sweep", 0), Status("Idle"), false, "", 1},
         {"no configuration", R"({"result": false, "error": {"code": 1, "message": "no"}})", Status("Idle"),
          false, "", 1},
@@ -230,6 +232,28 @@ TEST_F(GenerateControllerTest, DeletingTheControllerWaitsForARunningPoll) {
     receiver_.Deliver();
     ASSERT_EQ(receiver_.messages.size(), 1u) << "the running poll finishes and posts";
     EXPECT_EQ(receiver_.messages[0].wParam, 1u);
+}
+
+TEST_F(GenerateControllerTest, AHungProgressRequestHoldsAStopOrTheDeletionLessThanTwoSeconds) {
+    RestartCamera(R"({"faults": {"configManager.getConfig": {"reply": )" + Movement("None", 0) +
+                  R"(}, "keloMiraControl.getKeloMiraProgress": {"delayMs": 60000}}})");
+    for (const bool deleteIt : {false, true}) {
+        SCOPED_TRACE(deleteIt ? "deleting the controller" : "stopping generation");
+        const size_t polls = Camera().CountRequests("keloMiraControl.getKeloMiraProgress");
+        auto controller = MakeController();
+        controller->SetGenerating(true);
+        for (int i = 0; i < 300 && Camera().CountRequests("keloMiraControl.getKeloMiraProgress") == polls;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(Camera().CountRequests("keloMiraControl.getKeloMiraProgress"), polls + 1);
+        QElapsedTimer clock;
+        clock.start();
+        if (deleteIt)
+            controller.reset();
+        else
+            controller->SetGenerating(false);
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
 }
 
 TEST_F(GenerateControllerTest, AWholeGenerationEndsWithADownloadablePanorama) {

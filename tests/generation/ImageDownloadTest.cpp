@@ -48,6 +48,23 @@ TEST(SplitDownloadUrl, BracketedAndPlainAddresses) {
     }
 }
 
+TEST(EncodeUrlPath, EncodesWhatAUrlMayNotHoldRaw) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"/kelomira/panorama-1.jpg", "/kelomira/panorama-1.jpg"},
+        {"/my pano.jpg", "/my%20pano.jpg"},
+        {"/my%20pano.jpg", "/my%20pano.jpg"},  // already encoded
+        {"/100%.jpg", "/100%25.jpg"},
+        {"/%zz%4.jpg", "/%25zz%254.jpg"},
+        {"/\xc3\xa4\t\"<>\\^`{|}\x7f.jpg", "/%C3%A4%09%22%3C%3E%5C%5E%60%7B%7C%7D%7F.jpg"},
+        {"/a.jpg?size=full view&v=2", "/a.jpg?size=full%20view&v=2"},
+        {"/x.jpg#part two", "/x.jpg"},
+        {"/x#y.jpg", "/x"},
+        {"/pano[1](a)+b,c;d=e:f@g!$&'*~.jpg", "/pano[1](a)+b,c;d=e:f@g!$&'*~.jpg"},
+    };
+    for (const auto& [path, encoded] : rows)
+        EXPECT_EQ(EncodeUrlPath(path), encoded) << path;
+}
+
 class MakeDirectoriesTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -4,8 +4,11 @@
 #include "platform/MessageBox.h"
 #include "view/ImageCanvas.h"
 #include "view/KeloMiraDlg.h"
+#include "view/ScaledCopy.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 
@@ -82,6 +85,33 @@ private:
     std::vector<int> fillers_;
 };
 
+// A small JPEG whose frame header claims width x height, whatever its data hold.
+std::string JpegClaiming(int width, int height) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    EXPECT_TRUE(image.save(&buffer, "jpeg"));
+    const qsizetype frame = bytes.indexOf("\xFF\xC0");
+    EXPECT_GT(frame, 0);
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    return bytes.toStdString();
+}
+
+// A JPEG whose header reads, but whose scan asks for Huffman tables that were never defined: it cannot be
+// decoded.
+std::string JpegWithUndefinedTables() {
+    std::string bytes = JpegClaiming(16, 16);
+    const size_t scan = bytes.find("\xFF\xDA");
+    EXPECT_NE(scan, std::string::npos);
+    bytes[scan + 6] = '\x33';  // the first component's DC and AC tables
+    return bytes;
+}
+
 // A view with its image files in a fresh directory, and a controller attached to the camera.
 class ImageRetrieval : public DeviceFixture {
 protected:
@@ -126,6 +156,8 @@ TEST_F(ImageRetrieval, DownloadsThePanoramaAndWritesTheScaledCopy) {
     const Row rows[] = {
         {"wide", "", QSize(2400, 600)},
         {"square", R"(, "width": 800, "height": 800)", QSize(800, 800)},
+        {"beyond the image library's limit when decoded whole", R"(, "width": 8200, "height": 4100)",
+         QSize(8200, 4100)},
         {"sent slowly", R"(, "http": {"bytesPerInterval": 65536, "intervalMs": 20})", QSize(2400, 600)},
     };
     for (const Row& row : rows) {
@@ -183,6 +215,77 @@ TEST_F(ImageRetrieval, ACutDownloadKeepsTheEarlierPanorama) {
     EXPECT_EQ(ReadFile(scaled_), earlierScaled);
 }
 
+TEST_F(ImageRetrieval, OnlyAJpegOfUsableSizeReplacesThePanorama) {
+    struct Row {
+        const char* name;
+        std::string body;
+        bool replaces;
+    };
+    const Row rows[] = {
+        {"an HTML page", "<html><body>Camera busy</body></html>\n", false},
+        {"an empty body", "", false},
+        {"a JPEG of 0 x 0", JpegClaiming(0, 0), false},
+        {"a JPEG claiming 65500 x 65500", JpegClaiming(65500, 65500), false},
+        {"a JPEG one pixel too wide", JpegClaiming(kMaxPanoramaSide + 1, 16), false},
+        {"a JPEG of too many pixels", JpegClaiming(10000, 5001), false},
+        {"a JPEG whose scan names tables it lacks", JpegWithUndefinedTables(), false},
+        {"the smallest picture, 1 x 1", JpegClaiming(1, 1), true},
+    };
+    CameraWithPanorama("");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Camera().Panorama()->SetHttpFault({});
+        Retrieve();
+        ASSERT_TRUE(Ready());
+        const std::string earlier = ReadFile(full_);
+        const std::string earlierScaled = ReadFile(scaled_);
+
+        camera::PanoramaHttpFault fault;
+        fault.body = row.body;
+        Camera().Panorama()->SetHttpFault(fault);
+        Retrieve();
+        EXPECT_EQ(Ready(), row.replaces);
+        if (row.replaces) {
+            EXPECT_EQ(ReadFile(full_), row.body);
+            EXPECT_EQ(JpegSize(scaled_), QSize(4800, 1200));
+        } else {
+            EXPECT_EQ(ReadFile(full_), earlier);
+            EXPECT_EQ(ReadFile(scaled_), earlierScaled);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "pics"), fs::directory_iterator()), 2)
+            << "no partial file is left";
+    }
+}
+
+TEST_F(ImageRetrieval, ATricklingDownloadEndsWithinItsAllowance) {
+    CameraWithPanorama("");
+    Retrieve();
+    ASSERT_TRUE(Ready());
+    const std::string earlier = ReadFile(full_);
+
+    // 1 KiB every 100 ms: above the stall floor of 1 KiB/s, and the whole file (about 50 KB) takes 5 s.
+    CameraWithPanorama(
+        R"(, "width": 1200, "height": 300, "http": {"bytesPerInterval": 1024, "intervalMs": 100})");
+    const std::string url = "http://127.0.0.1:" + std::to_string(Port()) + controller_->GetImageUrl();
+    struct Row {
+        const char* name;
+        TransferLimits limits;
+    };
+    const Row rows[] = {
+        {"the length at the slowest useful rate",
+         {32 * 1024, std::chrono::milliseconds(200), std::chrono::seconds(60)}},
+        {"the ceiling", {1024, std::chrono::milliseconds(200), std::chrono::milliseconds(800)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(DownloadFile(url, full_.string(), row.limits));
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(ReadFile(full_), earlier);
+    }
+}
+
 TEST_F(ImageRetrieval, NoJpegPathMeansNoDownloadAndNoChange) {
     struct Row {
         const char* name;
@@ -219,6 +322,44 @@ TEST_F(ImageRetrieval, APathThatWouldNameAnotherHostIsNotFollowed) {
     EXPECT_EQ(debug_.Texts().back(), "KMSetResource image path does not start with /\n");
     EXPECT_EQ(Camera().CountRequests("http.get"), 0u);
     EXPECT_FALSE(fs::exists(full_));
+}
+
+TEST_F(ImageRetrieval, TheCameraPathIsEncodedAndOnlyItsPathPartNamesAJpeg) {
+    struct Row {
+        const char* name;
+        const char* url;            // what the camera answers
+        const char* requestedPath;  // what its web server was asked for, decoded; null: nothing
+    };
+    const Row rows[] = {
+        {"a blank", "/kelomira/my pano.jpg", "/kelomira/my pano.jpg"},
+        {"a fragment", "/kelomira/x#y.jpg", nullptr},
+        {"a query", "/kelomira/x?y.jpg", nullptr},
+    };
+    std::vector<std::string> boxes;
+    auto previous = SetMessageBoxHook(
+        [&](const std::string& text, const std::string& caption) { boxes.push_back(caption + ": " + text); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RestartCamera(std::string(R"({"faults": {"keloMiraControl.getImageInfo": {"reply": {"result": true,)"
+                                  R"( "params": {"url": ")") +
+                      row.url + R"("}}}}})");
+        controller_ = std::make_unique<CGenerateController>(view_.get());
+        controller_->SetLoginHandle(loginHandle_);
+        debug_.Clear();
+        Retrieve();
+        std::vector<std::string> requested;
+        for (const auto& entry : Camera().RequestLog())
+            if (entry.method == "http.get")
+                requested.push_back(entry.params["path"].get<std::string>());
+        if (row.requestedPath != nullptr) {
+            EXPECT_EQ(requested, std::vector<std::string>{row.requestedPath});
+        } else {
+            EXPECT_TRUE(requested.empty());
+            EXPECT_EQ(debug_.Texts().back(), "KMSetResource find .jpg failed!\n");
+        }
+    }
+    SetMessageBoxHook(std::move(previous));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(ImageRetrieval, ADirectoryThatCannotBeMadeStopsTheRetrieval) {

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 using namespace kelomira;
@@ -82,23 +84,40 @@ TEST_F(ModuleLifetime, ReleasingNullOnlyWarns) {
     ReleaseKeloMira(handle);
 }
 
-TEST_F(ModuleLifetime, MissingCodecGivesNullAndTheLoadError) {
-    const auto empty =
+TEST_F(ModuleLifetime, ACodecThatCannotBeLoadedGivesNullAndWhatFailed) {
+    const auto directory =
         std::filesystem::temp_directory_path() / ("kelomira-nocodec-" + std::to_string(getpid()));
-    std::filesystem::create_directories(empty);
-    kelomira::SetModuleDirectoryForTesting(empty.string());
+    const auto codec = directory / "libQrxJsonsdk.so";
+    struct Row {
+        const char* name;
+        std::optional<std::string> contents;  // none: no file at all
+        const char* line;
+    };
+    const Row rows[] = {
+        {"missing", std::nullopt, "[ERROR]Load QRXJsonSdk err: 0x2\n"},     // ENOENT
+        {"not a library", "garbage", "[ERROR]Load QRXJsonSdk err: 0x8\n"},  // ENOEXEC
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        if (row.contents)
+            std::ofstream(codec, std::ios::binary) << *row.contents;
+        kelomira::SetModuleDirectoryForTesting(directory.string());
+        debug_.Clear();
 
-    EXPECT_EQ(CreateKeloMira(0), nullptr);
-    EXPECT_EQ(App().InstanceCount(), 0);
-    EXPECT_FALSE(App().IsCodecLoaded());
-    EXPECT_EQ(debug_.Texts(), std::vector<std::string>{"[ERROR]Load QRXJsonSdk err: 0x2\n"});  // ENOENT
+        EXPECT_EQ(CreateKeloMira(0), nullptr);
+        EXPECT_EQ(App().InstanceCount(), 0);
+        EXPECT_FALSE(App().IsCodecLoaded());
+        EXPECT_EQ(debug_.Texts(), std::vector<std::string>{row.line});
 
-    // A failed load is retried by the next create.
-    kelomira::SetModuleDirectoryForTesting(KELOMIRA_LIB_DIR);
-    IKeloMira* handle = CreateKeloMira(0);
-    EXPECT_NE(handle, nullptr);
-    ReleaseKeloMira(handle);
-    std::filesystem::remove_all(empty);
+        // A failed load is retried by the next create.
+        kelomira::SetModuleDirectoryForTesting(KELOMIRA_LIB_DIR);
+        IKeloMira* handle = CreateKeloMira(0);
+        EXPECT_NE(handle, nullptr);
+        ReleaseKeloMira(handle);
+    }
+    std::filesystem::remove_all(directory);
 }
 
 TEST_F(ModuleLifetime, CodecBridgeReachesTheLoadedCodec) {

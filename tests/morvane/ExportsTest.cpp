@@ -22,8 +22,13 @@ TEST(ClientLibrary, ExportsExactlyTheClientFunctions) {
             symbols.insert(name);
         }
     }
-    const std::set<std::string> expected = {"CLIENT_Init",        "CLIENT_LoginEx",   "CLIENT_Logout",
-                                            "CLIENT_SyncRequest", "CLIENT_ErrorText", "CLIENT_GetLastError",
+    const std::set<std::string> expected = {"CLIENT_Init",
+                                            "CLIENT_LoginEx",
+                                            "CLIENT_Logout",
+                                            "CLIENT_SyncRequest",
+                                            "CLIENT_SyncRequestTimeout",
+                                            "CLIENT_ErrorText",
+                                            "CLIENT_GetLastError",
                                             "CLIENT_SetTimeouts"};
     EXPECT_EQ(symbols, expected);
 }

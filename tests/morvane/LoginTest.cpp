@@ -253,6 +253,8 @@ TEST_F(ClientLogin, RogueLoginAnswersAreProtocolErrors) {
          json({{"token", std::string(32, 'a') + "\r\nX-Evil: 1"}}).dump()},
         {"token too short", goodChallenge.dump(), json({{"token", "abcd"}}).dump()},
         {"no token", goodChallenge.dump(), json({{"device", json::object()}}).dump()},
+        {"a NUL after a good answer", goodChallenge.dump(),
+         json({{"token", std::string(32, 'a')}}).dump() + std::string("\0junk", 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,13 +47,13 @@ protected:
     int handle_ = 0;
 };
 
-TEST_F(ClientRequest, RequestIsSentUnchangedAndReplyReturnedWhole) {
+TEST_F(ClientRequest, RequestReachesTheCameraAndReplyReturnedWhole) {
     const std::string request =
         R"({"object": 17, "method": "test.echo", "params": {"text": "a\"b", "list": [1, 2.5]}})";
     RequestResult result = Request(handle_, request);
     ASSERT_EQ(result.ok, 1) << result.reply;
     EXPECT_EQ(result.error, MORVANE_OK);
-    EXPECT_EQ(json::parse(result.reply),
+    EXPECT_EQ(WithoutId(result.reply),
               json({{"result", true},
                     {"params", {{"echo", {{"text", "a\"b"}, {"list", {1, 2.5}}}}, {"object", 17}}}}));
     const auto log = camera_->RequestLog();
@@ -92,6 +92,25 @@ TEST_F(ClientRequest, ReplyMustFitBelowCapacity) {
     }
     // The handle keeps working after an aborted reply.
     EXPECT_EQ(Request(handle_, R"({"method":"test.echo","params":null})").ok, 1);
+}
+
+TEST_F(ClientRequest, AStrayReplyNeverAnswersTheNextRequest) {
+    // The camera answers the first request twice; the copy arrives once the second request is on its way.
+    Inject("test.echo", {{"extraReply", true}});
+    RequestResult first = Request(handle_, R"({"method":"test.echo","params":{"n":1}})");
+    ASSERT_EQ(first.ok, 1) << first.reply;
+    camera_->ClearFault("test.echo");
+    Inject("test.slow", {{"delayMs", 300}});
+
+    RequestResult second = Request(handle_, R"({"method":"test.slow","params":{"n":2}})");
+    EXPECT_EQ(second.ok, 0);
+    EXPECT_EQ(second.error, MORVANE_ERR_PROTOCOL);
+    EXPECT_EQ(second.reply, "");
+    // The second request's own reply follows later on that connection: had it been kept, the next request
+    // would read that.
+    RequestResult third = Request(handle_, R"({"method":"test.echo","params":{"n":3}})");
+    ASSERT_EQ(third.ok, 1) << third.reply;
+    EXPECT_EQ(json::parse(third.reply)["params"]["echo"], json({{"n", 3}}));
 }
 
 TEST_F(ClientRequest, ErrorReplyIsAFailureButStillHandedOver) {
@@ -159,6 +178,25 @@ TEST_F(ClientRequest, SlowReplyTimesOutAndTheHandleRecovers) {
     EXPECT_EQ(result.reply, "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
     EXPECT_EQ(Request(handle_, R"({"method":"test.echo","params":null})").ok, 1);
+}
+
+TEST_F(ClientRequest, ARequestsOwnTimeOutHoldsForThatRequestOnly) {
+    Inject("test.slow", {{"delayMs", 3000}});
+    char reply[256];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CLIENT_SyncRequestTimeout(handle_, R"({"method":"test.slow","params":null})", reply,
+                                        sizeof reply, 300),
+              0);
+    EXPECT_EQ(CLIENT_GetLastError(), MORVANE_ERR_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "the default would be 15 s";
+
+    Inject("test.slow", {{"delayMs", 500}});
+    EXPECT_EQ(
+        CLIENT_SyncRequestTimeout(handle_, R"({"method":"test.slow","params":null})", reply, sizeof reply, 0),
+        1)
+        << "0 keeps the library's time-outs";
+    EXPECT_EQ(Request(handle_, R"({"method":"test.slow","params":null})").ok, 1)
+        << "the short time-out did not stay with the handle";
 }
 
 TEST_F(ClientRequest, TwoThreadsOnOneHandleGetTheirOwnReplies) {

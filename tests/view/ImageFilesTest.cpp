@@ -79,6 +79,63 @@ TEST_F(ImageFilesTest, TheScaledCopyIsExactly4800By1200WhateverThePanorama) {
     EXPECT_EQ(files_.Entries().size(), 2) << files_.Entries().join(", ").toStdString();
 }
 
+// Sets the image reader's allocation limit for a test and puts the library's own back afterwards.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(int megabytes) : previous_(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(megabytes);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(previous_); }
+
+private:
+    int previous_;
+};
+
+TEST_F(ImageFilesTest, LargePanoramasGetTheirCopyWithinTheAllocationLimit) {
+    struct Row {
+        const char* name;
+        QSize size;
+        int limitMb;  // 0: the library's own (128 MB)
+    };
+    const Row rows[] = {
+        // Decoded whole, it would need 134 MB.
+        {"8200 x 4100", QSize(8200, 4100), 0},
+        // Narrower than the copy: a decode that only follows the copy's width would need all of it.
+        {"a tall one", QSize(1000, 4000), 8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        files_.Write("10.0.0.7_kelomira.jpg", row.size.width(), row.size.height(), Qt::red, Qt::blue);
+        {
+            AllocationLimit limit(row.limitMb > 0 ? row.limitMb : QImageReader::allocationLimit());
+            EXPECT_TRUE(view_.SaveScaledCopy());
+        }
+        EXPECT_EQ(JpegSize(scaled_), QSize(4800, 1200));
+        const QImage copy(QString::fromStdString(scaled_));
+        EXPECT_TRUE(Near(Pixel(copy, 100, 600), Qt::red));
+        EXPECT_TRUE(Near(Pixel(copy, 4700, 600), Qt::blue));
+    }
+}
+
+TEST_F(ImageFilesTest, ACopyThatFailsTakesAwayTheEarlierCopyButNeverItsOwnSource) {
+    files_.Write("10.0.0.7_kelomira.jpg", 2400, 600, Qt::red);
+    ASSERT_TRUE(view_.SaveScaledCopy());
+    // Too large to decode even at an eighth within 1 MB.
+    files_.Write("10.0.0.7_kelomira.jpg", 8200, 4100, Qt::blue);
+    AllocationLimit limit(1);
+
+    EXPECT_FALSE(view_.SaveScaledCopy());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(scaled_)))
+        << "the copy of the earlier panorama is gone";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(full_)));
+
+    // With the scaled file shown, the download lands there: the copy would be made over it.
+    files_.Write("10.0.0.7_scale_kelomira.jpg", 8200, 4100, Qt::green);
+    view_.SelectImageFile(scaled_);
+    EXPECT_FALSE(view_.SaveScaledCopy());
+    EXPECT_EQ(JpegSize(scaled_), QSize(8200, 4100)) << "the panorama itself stays";
+}
+
 TEST_F(ImageFilesTest, TheScaledCopyCanBeWrittenOverItsOwnSource) {
     files_.Write("10.0.0.7_scale_kelomira.jpg", 2400, 600, Qt::green);
     view_.SelectImageFile(scaled_);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,9 +24,7 @@ public:
                       const QColor& right) const {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(left);
-        for (int y = 0; y < height; ++y)
-            for (int x = width / 2; x < width; ++x)
-                image.setPixel(x, y, right.rgb());
+        QPainter(&image).fillRect(width / 2, 0, width - width / 2, height, right);
         const std::string path = Path(name);
         EXPECT_TRUE(image.save(QString::fromStdString(path)));
         return path;

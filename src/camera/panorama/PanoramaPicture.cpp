@@ -167,11 +167,41 @@ std::vector<Shape> Landmarks() {
     return shapes;
 }
 
+// Where the panorama picture's pixels, in which its labels and markers are laid out, land on the picture
+// drawn: the identity for the panorama itself, a scaling for a window of it. A panorama pixel covers the
+// drawn pixels whose centres it contains, so squares laid side by side leave no gaps.
+struct PixelMap {
+    int panoramaWidth = 0;
+    int panoramaHeight = 0;
+    double originX = 0;  // the panorama pixel at the drawn picture's left and top edges
+    double originY = 0;
+    double scaleX = 1;  // drawn pixels per panorama pixel
+    double scaleY = 1;
+    bool wraps = false;  // a window may reach across pan 0: the panorama repeats to either side
+
+    // The drawn pixels [first, end) that the panorama pixels [from, to) cover along one axis.
+    static void Span(double from, double to, double origin, double scale, int& first, int& end) {
+        // Drawing clips to the picture; the bounds only keep a deep zoom's far-off pixels within an int.
+        auto drawn = [origin, scale](double at) {
+            return static_cast<int>(std::clamp(std::ceil((at - origin) * scale - 0.5), -1.0, 1e9));
+        };
+        first = drawn(from);
+        end = drawn(to);
+    }
+    // The panorama pixel under the centre of a drawn pixel.
+    static int Under(int drawn, double origin, double scale) {
+        return static_cast<int>(std::floor(origin + (drawn + 0.5) / scale));
+    }
+};
+
 // The picture under construction, with the camera angle at the centre of each column and row.
 class Painter {
 public:
+    // The whole panorama: each pixel shows the whole frame unit under its centre.
     Painter(int width, int height, const PtzLimits& limits)
         : image_(width, height), limits_(limits), pans_(width), tilts_(height) {
+        map_.panoramaWidth = width;
+        map_.panoramaHeight = height;
         // The inverse of the projection at each pixel centre: where a camera centred there looks.
         for (int x = 0; x < width; ++x) {
             const auto unit = static_cast<int32_t>((x + 0.5) * kFrameWidth / width);
@@ -181,6 +211,29 @@ public:
             const auto unit = static_cast<int32_t>((y + 0.5) * kFrameHeight / height);
             tilts_[y] = BoxToPosition({0, unit, 0, unit}, limits).tilt;
         }
+    }
+
+    // The window of a panorama of panoramaWidth x panoramaHeight, stretched to width x height. The scene is
+    // drawn at the window's own resolution; above and below the frame it goes on as it would.
+    Painter(int width, int height, const FrameArea& window, int panoramaWidth, int panoramaHeight,
+            const PtzLimits& limits)
+        : image_(width, height), limits_(limits), pans_(width), tilts_(height) {
+        const double unitsPerPixelX = (window.right - window.left) / width;
+        const double unitsPerPixelY = (window.bottom - window.top) / height;
+        const double tiltPerUnit = (limits.tiltMax - limits.tiltMin) / kFrameHeight;
+        for (int x = 0; x < width; ++x) {
+            pans_[x] = WrapPan((window.left + (x + 0.5) * unitsPerPixelX) * 360 / kFrameWidth);
+        }
+        for (int y = 0; y < height; ++y) {
+            tilts_[y] = limits.tiltMin + (window.top + (y + 0.5) * unitsPerPixelY) * tiltPerUnit;
+        }
+        map_.panoramaWidth = panoramaWidth;
+        map_.panoramaHeight = panoramaHeight;
+        map_.originX = window.left * panoramaWidth / kFrameWidth;
+        map_.originY = window.top * panoramaHeight / kFrameHeight;
+        map_.scaleX = kFrameWidth / (unitsPerPixelX * panoramaWidth);
+        map_.scaleY = kFrameHeight / (unitsPerPixelY * panoramaHeight);
+        map_.wraps = true;
     }
 
     RgbImage Take() { return std::move(image_); }
@@ -214,11 +267,16 @@ public:
     }
 
     void PaintShape(const Shape& shape) {
+        // Tilts grow down the rows: only the rows within the shape's tilts need a look.
+        const auto rowsBegin = std::lower_bound(tilts_.begin(), tilts_.end(), shape.tiltTop);
+        const auto rowsEnd = std::upper_bound(rowsBegin, tilts_.end(), shape.tiltBottom);
+        const int firstRow = static_cast<int>(rowsBegin - tilts_.begin());
+        const int endRow = static_cast<int>(rowsEnd - tilts_.begin());
         for (int x = 0; x < image_.Width(); ++x) {
             if (pans_[x] < shape.panLeft || pans_[x] > shape.panRight) {
                 continue;
             }
-            for (int y = 0; y < image_.Height(); ++y) {
+            for (int y = firstRow; y < endRow; ++y) {
                 if (shape.Contains(pans_[x], tilts_[y])) {
                     image_.Set(x, y, shape.colour);
                 }
@@ -226,27 +284,27 @@ public:
         }
     }
 
-    // The pixel at the centre of where a camera at position looks.
+    // The panorama pixel at the centre of where a camera at position looks.
     void CentreOf(const PtzPosition& position, int& x, int& y) const {
-        const PanoramaBox box = ToImage(PositionToBox(position, limits_));
+        const PanoramaBox box = ToPanorama(PositionToBox(position, limits_));
         x = (box.left + box.right) / 2;
         y = (box.top + box.bottom) / 2;
     }
 
-    PanoramaBox ToImage(const PanoramaBox& box) const {
+    PanoramaBox ToPanorama(const PanoramaBox& box) const {
         auto scaleX = [this](int32_t unit) {
-            return static_cast<int32_t>(std::floor(unit * image_.Width() / kFrameWidth));
+            return static_cast<int32_t>(std::floor(unit * map_.panoramaWidth / kFrameWidth));
         };
         auto scaleY = [this](int32_t unit) {
-            return static_cast<int32_t>(std::floor(unit * image_.Height() / kFrameHeight));
+            return static_cast<int32_t>(std::floor(unit * map_.panoramaHeight / kFrameHeight));
         };
         return {scaleX(box.left), scaleY(box.top), scaleX(box.right), scaleY(box.bottom)};
     }
 
     // Headings every 30 degrees along the top of the sky, with the compass letter under the four quarters.
     void PaintHeadings() {
-        const int width = image_.Width();
-        const int scale = std::max(1, std::min(image_.Height() / 200, width / 290));
+        const int width = map_.panoramaWidth;
+        const int scale = std::max(1, std::min(map_.panoramaHeight / 200, width / 290));
         if (width / 12 < glyphs::TextWidth("330", scale) + 2) {
             return;  // the labels would run into each other
         }
@@ -262,8 +320,8 @@ public:
                 PaintLabel(kCompass[heading / 90], x, tickTop, scale);
             } else {
                 const int tickWidth = std::max(1, scale / 2);
-                image_.FillRect(x - tickWidth / 2, tickTop, x - tickWidth / 2 + tickWidth,
-                                tickTop + 3 * scale, kLabel);
+                FillPanoramaRect(x - tickWidth / 2, tickTop, x - tickWidth / 2 + tickWidth,
+                                 tickTop + 3 * scale, kLabel);
             }
         }
     }
@@ -271,25 +329,19 @@ public:
     // A disc at the centre of each preset's field of view, kept inside that field so it always marks it,
     // with the preset's number beside it.
     void PaintPresets(const std::vector<Preset>& presets) {
-        const int scale = std::max(1, image_.Height() / 300);
+        const int scale = std::max(1, map_.panoramaHeight / 300);
         for (const Preset& preset : presets) {
-            const PanoramaBox box = ToImage(PositionToBox(preset.position, limits_));
+            const PanoramaBox box = ToPanorama(PositionToBox(preset.position, limits_));
             const int centreX = (box.left + box.right) / 2;
             const int centreY = (box.top + box.bottom) / 2;
-            const int radius = std::max(0, std::min({image_.Height() / 60, (box.right - box.left) / 2 - 1,
+            const int radius = std::max(0, std::min({map_.panoramaHeight / 60, (box.right - box.left) / 2 - 1,
                                                      (box.bottom - box.top) / 2 - 1}));
-            for (int dy = -radius; dy <= radius; ++dy) {
-                for (int dx = -radius; dx <= radius; ++dx) {
-                    if (dx * dx + dy * dy <= radius * radius) {
-                        image_.Set(centreX + dx, centreY + dy, kMarker);
-                    }
-                }
-            }
+            FillPanoramaDisc(centreX, centreY, radius, kMarker);
             const std::string number = std::to_string(preset.number);
             const int textLeft = centreX + radius + 2 * scale;
             const int textTop = centreY - glyphs::kHeight * scale / 2;
-            glyphs::DrawText(image_, textLeft + scale, textTop + scale, number, scale, kShadow);
-            glyphs::DrawText(image_, textLeft, textTop, number, scale, kLabel);
+            PaintText(textLeft + scale, textTop + scale, number, scale, kShadow);
+            PaintText(textLeft, textTop, number, scale, kLabel);
         }
     }
 
@@ -298,27 +350,98 @@ private:
     void PaintLabel(const std::string& text, int x, int top, int scale) {
         const int textWidth = glyphs::TextWidth(text, scale);
         const int left =
-            std::clamp(x - textWidth / 2, scale, std::max(scale, image_.Width() - textWidth - 2 * scale));
-        glyphs::DrawText(image_, left + scale, top + scale, text, scale, kShadow);
-        glyphs::DrawText(image_, left, top, text, scale, kLabel);
+            std::clamp(x - textWidth / 2, scale, std::max(scale, map_.panoramaWidth - textWidth - 2 * scale));
+        PaintText(left + scale, top + scale, text, scale, kShadow);
+        PaintText(left, top, text, scale, kLabel);
+    }
+
+    void PaintText(int left, int top, const std::string& text, int scale, Rgb colour) {
+        glyphs::DrawText(left, top, text, scale, [this, colour](int x0, int y0, int x1, int y1) {
+            FillPanoramaRect(x0, y0, x1, y1, colour);
+        });
+    }
+
+    // The copies of the panorama a window can show: across pan 0 it shows the panorama's other end.
+    template <typename Draw>
+    void ForEachCopy(Draw draw) const {
+        if (!map_.wraps) {
+            draw(0);
+            return;
+        }
+        for (const int shift : {-map_.panoramaWidth, 0, map_.panoramaWidth}) {
+            draw(shift);
+        }
+    }
+
+    // A rectangle of panorama pixels; what lies outside the panorama is not part of it.
+    void FillPanoramaRect(int left, int top, int right, int bottom, Rgb colour) {
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+        right = std::min(right, map_.panoramaWidth);
+        bottom = std::min(bottom, map_.panoramaHeight);
+        if (left >= right || top >= bottom) {
+            return;
+        }
+        ForEachCopy([&](int shift) {
+            int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            PixelMap::Span(left + shift, right + shift, map_.originX, map_.scaleX, x0, x1);
+            PixelMap::Span(top, bottom, map_.originY, map_.scaleY, y0, y1);
+            image_.FillRect(x0, y0, x1, y1, colour);
+        });
+    }
+
+    // The panorama pixels within radius of the centre pixel, as whole pixels, so a window shows the same
+    // disc the panorama has.
+    void FillPanoramaDisc(int centreX, int centreY, int radius, Rgb colour) {
+        ForEachCopy([&](int shift) {
+            int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            PixelMap::Span(centreX - radius + shift, centreX + radius + 1 + shift, map_.originX, map_.scaleX,
+                           x0, x1);
+            PixelMap::Span(centreY - radius, centreY + radius + 1, map_.originY, map_.scaleY, y0, y1);
+            for (int y = std::max(y0, 0); y < std::min(y1, image_.Height()); ++y) {
+                const int py = PixelMap::Under(y, map_.originY, map_.scaleY);
+                for (int x = std::max(x0, 0); x < std::min(x1, image_.Width()); ++x) {
+                    const int px = PixelMap::Under(x, map_.originX, map_.scaleX) - shift;
+                    const int dx = px - centreX;
+                    const int dy = py - centreY;
+                    if (dx * dx + dy * dy <= radius * radius && px >= 0 && px < map_.panoramaWidth &&
+                        py >= 0 && py < map_.panoramaHeight) {
+                        image_.Set(x, y, colour);
+                    }
+                }
+            }
+        });
     }
 
     RgbImage image_;
     PtzLimits limits_;
+    PixelMap map_;
     std::vector<double> pans_;
     std::vector<double> tilts_;
 };
 
-}  // namespace
-
-RgbImage RenderPanorama(int width, int height, const PtzLimits& limits, const std::vector<Preset>& presets) {
-    Painter painter(width, height, limits);
+void PaintScene(Painter& painter, const std::vector<Preset>& presets) {
     painter.PaintBackground();
     for (const Shape& shape : Landmarks()) {
         painter.PaintShape(shape);
     }
     painter.PaintHeadings();
     painter.PaintPresets(presets);
+}
+
+}  // namespace
+
+RgbImage RenderPanorama(int width, int height, const PtzLimits& limits, const std::vector<Preset>& presets) {
+    Painter painter(width, height, limits);
+    PaintScene(painter, presets);
+    return painter.Take();
+}
+
+RgbImage RenderPanoramaWindow(int width, int height, const FrameArea& window, int panoramaWidth,
+                              int panoramaHeight, const PtzLimits& limits,
+                              const std::vector<Preset>& presets) {
+    Painter painter(width, height, window, panoramaWidth, panoramaHeight, limits);
+    PaintScene(painter, presets);
     return painter.Take();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CameraSetup.h"
+#include "Projection.h"
 #include "PtzTypes.h"
 #include "RgbImage.h"
 
@@ -15,6 +16,15 @@ namespace kelomira::camera {
 // the point requests, stretched from the 4800 x 1200 frame to width x height, so a box the camera reports
 // frames on the picture what the camera sees. width and height must be positive.
 RgbImage RenderPanorama(int width, int height, const PtzLimits& limits, const std::vector<Preset>& presets);
+
+// What the window of the frame shows on the panorama picture of panoramaWidth x panoramaHeight, stretched to
+// width x height and drawn at that size from the scene itself rather than scaled from the picture; so only
+// the window is drawn. Labels and markers keep their places and sizes on the panorama picture; the scene
+// goes on past the frame's top and bottom and across pan 0. All sizes and the window's extent must be
+// positive.
+RgbImage RenderPanoramaWindow(int width, int height, const FrameArea& window, int panoramaWidth,
+                              int panoramaHeight, const PtzLimits& limits,
+                              const std::vector<Preset>& presets);
 
 }  // namespace kelomira::camera
 

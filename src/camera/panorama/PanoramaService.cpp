@@ -118,6 +118,9 @@ void PanoramaService::ServeFile(const std::string& path, httplib::Response& resp
         SendNotFound(response);
         return;
     }
+    if (fault.body) {
+        file.jpeg = std::make_shared<const std::string>(*fault.body);
+    }
     SendPanoramaFile(
         std::move(file.jpeg), fault, [this](int ms) { return Pause(ms); }, response);
 }

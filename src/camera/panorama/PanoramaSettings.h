@@ -18,6 +18,7 @@ struct PanoramaHttpFault {
     std::optional<std::size_t> cutAfterBytes;  // close the connection after this much of the body
     std::size_t bytesPerInterval = 0;          // 0: all at once
     int intervalMs = 0;
+    std::optional<std::string> body;  // sent in place of the file's bytes; set by tests, not by scenarios
 };
 
 // The scenario's "panorama" section.

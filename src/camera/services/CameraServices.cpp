@@ -22,6 +22,11 @@ RpcReply InvalidParams(std::string message) {
 CameraServices::CameraServices(CameraSetup setup, ServiceObjectIds ids)
     : ids_(ids), model_(std::move(setup), PtzModel::Clock::now()) {}
 
+PtzPosition CameraServices::PositionNow() {
+    std::lock_guard lock(mutex_);
+    return model_.StatusAt(PtzModel::Clock::now()).position;
+}
+
 void CameraServices::Register(RpcRouter& router) {
     RegisterFactory(router, "keloMiraControl", ids_.keloMiraControl);
     RegisterFactory(router, "configManager", ids_.configManager);

@@ -25,6 +25,8 @@ public:
     void Register(RpcRouter& router);
 
     const ServiceObjectIds& Ids() const { return ids_; }
+    // Where the camera looks at this moment, in motion or standing.
+    PtzPosition PositionNow();
 
 private:
     using Method = RpcReply (CameraServices::*)(const RpcCall&);

@@ -32,13 +32,17 @@ double ZoomFor(double extent, double fovDegrees, double unitsPerDegree) {
 
 }  // namespace
 
-PanoramaBox PositionToBox(const PtzPosition& position, const PtzLimits& limits) {
+FrameArea FieldOfView(const PtzPosition& position, const PtzLimits& limits) {
     const double centreX = position.pan * UnitsPerPanDegree();
     const double centreY = (position.tilt - limits.tiltMin) * UnitsPerTiltDegree(limits);
     const double halfWidth = kHorizontalFieldOfView / position.zoom * UnitsPerPanDegree() / 2;
     const double halfHeight = kVerticalFieldOfView / position.zoom * UnitsPerTiltDegree(limits) / 2;
-    return {RoundToUnit(centreX - halfWidth), RoundToUnit(centreY - halfHeight),
-            RoundToUnit(centreX + halfWidth), RoundToUnit(centreY + halfHeight)};
+    return {centreX - halfWidth, centreY - halfHeight, centreX + halfWidth, centreY + halfHeight};
+}
+
+PanoramaBox PositionToBox(const PtzPosition& position, const PtzLimits& limits) {
+    const FrameArea view = FieldOfView(position, limits);
+    return {RoundToUnit(view.left), RoundToUnit(view.top), RoundToUnit(view.right), RoundToUnit(view.bottom)};
 }
 
 PtzPosition BoxToPosition(const PanoramaBox& box, const PtzLimits& limits) {

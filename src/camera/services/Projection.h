@@ -17,6 +17,17 @@ inline constexpr double kVerticalFieldOfView = kHorizontalFieldOfView * 9 / 16; 
 
 }  // namespace projection
 
+// An area of the panorama frame in fractional units: [left, top, right, bottom].
+struct FrameArea {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+// The field of view at position, exactly; it may reach over the frame's edges.
+FrameArea FieldOfView(const PtzPosition& position, const PtzLimits& limits);
+
 // The field of view at position, rounded to whole units; it may reach over the frame's edges.
 PanoramaBox PositionToBox(const PtzPosition& position, const PtzLimits& limits);
 

@@ -42,7 +42,8 @@ DeviceRequestResult SendDeviceRequestText(int loginHandle, const DeviceRequest& 
     if (!reply)
         return result;
     result.allocated = true;
-    result.sent = CLIENT_SyncRequest(loginHandle, text.c_str(), reply.get(), request.replyCapacity) != 0;
+    result.sent = CLIENT_SyncRequestTimeout(loginHandle, text.c_str(), reply.get(), request.replyCapacity,
+                                            request.timeoutMs) != 0;
     if (replyText != nullptr)
         replyText->assign(reply.get());
     if (!result.sent) {

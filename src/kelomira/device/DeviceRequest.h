@@ -18,6 +18,7 @@ struct DeviceRequest {
     const char* command = nullptr;            // codec command for the reply; null: the reply is not parsed
     const char* parseFailedLine = nullptr;    // debug text when the parse returns 0
     const char* requestFailedLine = nullptr;  // debug text when the request itself fails
+    int timeoutMs = 0;                        // the request's own time-out; 0: the stream client's
 };
 
 struct DeviceRequestResult {

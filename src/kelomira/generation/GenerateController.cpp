@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace kelomira {
 namespace {
@@ -26,8 +27,12 @@ const DeviceRequest kStopRequest{
     "KMStopGenerateKeloMira failed!\n"};
 const DeviceRequest kProgressRequest{
     R"({"object":%u,"method":"keloMiraControl.getKeloMiraProgress","params":null})",
-    DeviceService::KeloMiraControl, 5120, "getKeloMiraState",
-    "QRX_CLIENT_ParseData  PTZ_GET_CMD_PROCESS failed!\n"};
+    DeviceService::KeloMiraControl,
+    5120,
+    "getKeloMiraState",
+    "QRX_CLIENT_ParseData  PTZ_GET_CMD_PROCESS failed!\n",
+    nullptr,
+    CGenerateController::kPollRequestTimeoutMs};
 const DeviceRequest kMovementRequest{
     R"({"object":%u, "method":"configManager.getConfig","params":{"name":"PtzMovement"}})",
     DeviceService::ConfigManager, 51200, "PtzMovement",
@@ -67,7 +72,9 @@ void CGenerateController::SetGenerating(bool on) {
         SendStartRequest();
         return;
     }
-    movementConfig_->number += 1;
+    // The refusal text shows the number one up; the largest number stays as it is rather than wrap round.
+    if (movementConfig_->number < std::numeric_limits<int32_t>::max())
+        movementConfig_->number += 1;
     ok_ = false;
 }
 

@@ -65,6 +65,10 @@ public:
     void RetrieveImage(const std::string& hostAndPort, const std::string& imagePath);
 
     static constexpr int kPollPeriodMs = 1000;
+    // Whoever stops the poll waits for a poll that is running, on the user-interface thread; a camera that
+    // hangs must not hold it there for the stream client's whole request time-out. A live camera answers the
+    // progress in milliseconds.
+    static constexpr int kPollRequestTimeoutMs = 1500;
 
 private:
     void Poll();

@@ -2,15 +2,18 @@
 
 #include "platform/MessageBox.h"
 #include "view/ImageFileWrites.h"
+#include "view/ScaledCopy.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -22,7 +25,7 @@ namespace {
 // One connect attempt: the platform's "connect retries" of 1 counts attempts, so an unreachable camera holds
 // the view for one time-out.
 constexpr long kConnectTimeoutMs = 5000;
-// A camera that stops sending, or trickles, must not hang the view: below 1 KiB/s for 30 s the download ends.
+// A camera that stops sending ends the download after 30 s below 1 KiB/s, also before the length is known.
 constexpr long kSlowestBytesPerSecond = 1024;
 constexpr long kStallSeconds = 30;
 
@@ -86,11 +89,17 @@ public:
         size_ += static_cast<long long>(length);
         return true;
     }
-    bool Commit() {
+    // Puts all of it on disk and closes the file, which stays where it is until committed.
+    bool Close() {
         const bool written = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
         const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
-        if (!written || !closed || std::rename(path_.c_str(), target_.c_str()) != 0)
+        return written && closed;
+    }
+    const std::string& Path() const { return path_; }
+    // Replaces the target; after Close only.
+    bool Commit() {
+        if (std::rename(path_.c_str(), target_.c_str()) != 0)
             return false;
         path_.clear();
         NoteImageFileWritten();
@@ -104,10 +113,44 @@ private:
     long long size_ = 0;
 };
 
+// What the callbacks of one download share.
+struct Transfer {
+    CURL* curl;
+    PendingFile* file;
+    std::chrono::steady_clock::time_point start;
+    TransferLimits limits;
+};
+
+std::chrono::milliseconds TransferAllowance(long long contentLength, const TransferLimits& limits) {
+    // Larger bodies are refused anyway; the bound keeps the product in range.
+    const long long bytes = std::min(contentLength, kMaxDownloadBytes);
+    const std::chrono::milliseconds body{bytes * 1000 / std::max(1ll, limits.slowestUsefulBytesPerSecond)};
+    return std::min(limits.grace + body, limits.ceiling);
+}
+
 size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
-    auto* file = static_cast<PendingFile*>(userData);
+    auto* transfer = static_cast<Transfer*>(userData);
+    if (transfer->file->Size() == 0) {
+        // Without status 200 and a Content-Length the download fails anyway: the body is not waited for.
+        long status = 0;
+        curl_off_t contentLength = -1;
+        curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        if (status != 200 || contentLength < 0)
+            return 0;
+    }
     const size_t length = size * count;
-    return file->Write(data, length) ? length : 0;  // a short count makes libcurl abort the transfer
+    // A short count makes libcurl abort the transfer.
+    return transfer->file->Write(data, length) ? length : 0;
+}
+
+// Nonzero ends the transfer: once the length is known, when its allowance is spent.
+int CheckAllowance(void* userData, curl_off_t downloadTotal, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<const Transfer*>(userData);
+    if (downloadTotal <= 0)
+        return 0;
+    const auto spent = std::chrono::steady_clock::now() - transfer->start;
+    return spent > TransferAllowance(downloadTotal, transfer->limits) ? 1 : 0;
 }
 
 std::string UrlHost(const std::string& host) {
@@ -172,7 +215,35 @@ int MakeDirectory(const std::string& path) {
     return error;
 }
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool NeedsEscape(unsigned char c) {
+    return c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr;
+}
+
 }  // namespace
+
+std::string EncodeUrlPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string kept = path.substr(0, path.find('#'));
+    std::string encoded;
+    encoded.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const auto c = static_cast<unsigned char>(kept[i]);
+        const bool startsEscape =
+            c == '%' && i + 2 < kept.size() && IsHexDigit(kept[i + 1]) && IsHexDigit(kept[i + 2]);
+        if (NeedsEscape(c) || (c == '%' && !startsEscape)) {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0xF];
+        } else {
+            encoded += static_cast<char>(c);
+        }
+    }
+    return encoded;
+}
 
 bool SplitDownloadUrl(const std::string& url, DownloadTarget& target) {
     InitCurlOnce();
@@ -198,7 +269,8 @@ int MakeDirectories(const std::string& path) {
     return 0;
 }
 
-bool DownloadFile(const std::string& url, const std::string& filePath) {
+bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits) {
+    const auto start = std::chrono::steady_clock::now();
     DownloadTarget target;
     if (!SplitDownloadUrl(url, target)) {
         ShowMessageBox("AfxParseURL failed", "Tip");
@@ -217,9 +289,14 @@ bool DownloadFile(const std::string& url, const std::string& filePath) {
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, kSlowestBytesPerSecond);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxDownloadBytes));
+    Transfer transfer{curl.get(), &file, start, limits};
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &CheckAllowance);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
 
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(limits.ceiling.count()));
     if (curl_easy_perform(curl.get()) != CURLE_OK)
         return false;
     long status = 0;
@@ -228,7 +305,8 @@ bool DownloadFile(const std::string& url, const std::string& filePath) {
     curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
     if (status != 200 || contentLength < 0 || contentLength != file.Size())
         return false;
-    return file.Commit();
+    // A whole body that is no usable picture must not replace the panorama either.
+    return file.Close() && IsUsablePanorama(file.Path()) && file.Commit();
 }
 
 }  // namespace kelomira

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace kelomira {
@@ -16,6 +17,11 @@ struct DownloadTarget {
 // when the URL cannot be split.
 bool SplitDownloadUrl(const std::string& url, DownloadTarget& target);
 
+// The camera's URL path ready to follow: the bytes a URL may not hold raw (blanks and other controls, bytes
+// beyond ASCII, and " < > \ ^ ` { | }) and a '%' that starts no escape are percent-encoded; escapes and
+// everything else stay as they are. The fragment ('#' on) is dropped: it is never sent.
+std::string EncodeUrlPath(const std::string& path);
+
 // Creates every directory along path ('/'-separated); 0 on success, otherwise the error number. Existing
 // directories are fine, and failures on texts of three characters or fewer are ignored.
 int MakeDirectories(const std::string& path);
@@ -23,10 +29,19 @@ int MakeDirectories(const std::string& path);
 // Largest panorama the module downloads.
 constexpr long long kMaxDownloadBytes = 256ll * 1024 * 1024;
 
+// How long a download may block the user-interface thread: the grace plus the announced Content-Length at
+// the slowest rate worth waiting for, and never more than the ceiling, connecting included.
+// With the defaults a 2 MiB panorama may take 13 s and a 10 MiB one 45 s; nothing takes more than a minute.
+struct TransferLimits {
+    long long slowestUsefulBytesPerSecond = 256 * 1024;
+    std::chrono::milliseconds grace{5000};
+    std::chrono::milliseconds ceiling{60000};
+};
+
 // Downloads url over HTTP into filePath. Succeeds only on status 200 with a Content-Length that the whole
-// body matches. The body goes to a temporary file beside filePath that replaces it only then, so a failed or
-// cut download leaves the earlier file as it was. An unparsable URL shows the "AfxParseURL failed" message
-// box.
-bool DownloadFile(const std::string& url, const std::string& filePath);
+// body matches, within the limits, and a body that is a usable panorama (IsUsablePanorama). The body goes to
+// a temporary file beside filePath that replaces it only then, so a failed, cut or abandoned download leaves
+// the earlier file as it was. An unparsable URL shows the "AfxParseURL failed" message box.
+bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits = {});
 
 }  // namespace kelomira

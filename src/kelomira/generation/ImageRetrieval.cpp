@@ -41,9 +41,10 @@ std::string CGenerateController::GetImageUrl() {
 }
 
 void CGenerateController::RetrieveImage(const std::string& hostAndPort, const std::string& imagePath) {
-    const std::string urlPath = GetImageUrl();
+    const std::string urlPath = EncodeUrlPath(GetImageUrl());
     const std::string url = "http://" + hostAndPort + urlPath;
-    if (url.find(".jpg") == std::string::npos) {
+    // Only the path names the file: ".jpg" in the host, a query ("/x?y.jpg") or a fragment does not count.
+    if (urlPath.substr(0, urlPath.find('?')).find(".jpg") == std::string::npos) {
         DebugOutput("KMSetResource find .jpg failed!\n");
         return;
     }

@@ -1,12 +1,43 @@
 #include "platform/SharedLibrary.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 
 namespace kelomira {
 namespace {
+
+struct FreeDeleter {
+    void operator()(char* text) const { std::free(text); }
+};
+
+// dladdr answers with the path the host loaded the module by. A relative one names another place once the
+// host changes its directory, so it is made absolute here, while the module is being loaded.
+std::string DirectoryOfThisModule() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&DirectoryOfThisModule), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    const std::string file(info.dli_fname);
+    const auto slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    std::string directory = file.substr(0, slash + 1);
+    if (directory.front() != '/') {
+        const std::unique_ptr<char, FreeDeleter> current(getcwd(nullptr, 0));
+        if (!current)
+            return {};
+        directory = std::string(current.get()) + "/" + directory;
+    }
+    return directory;
+}
+
+const std::string kModuleDirectory = DirectoryOfThisModule();
 
 std::mutex& OverrideMutex() {
     static std::mutex mutex;
@@ -18,19 +49,29 @@ std::string& DirectoryOverride() {
     return directory;
 }
 
-// dlopen reports failures as text only; errno still holds what the failed open or mmap left, which is the
-// closest error number the platform gives.
 int LastErrorNumber(int fallback) {
     return errno != 0 ? errno : fallback;
+}
+
+// dlopen reports its failures as text only, so the file is looked at again: what stops opening it (ENOENT,
+// EACCES, ...), or ENOEXEC for a file that opens but is no library that loads here (not ELF, cut short,
+// another machine's, a dependency missing).
+int LoadErrorNumber(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return LastErrorNumber(ENOENT);
+    struct stat status {};
+    const bool directory = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    close(fd);
+    return directory ? EISDIR : ENOEXEC;
 }
 
 }  // namespace
 
 void* LoadSharedLibrary(const std::string& path, int* error) {
-    errno = 0;
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr && error != nullptr)
-        *error = LastErrorNumber(ENOENT);
+        *error = LoadErrorNumber(path);
     dlerror();
     return library;
 }
@@ -64,14 +105,7 @@ std::string ModuleDirectory() {
         if (!DirectoryOverride().empty())
             return DirectoryOverride();
     }
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ModuleDirectory), &info) == 0 || info.dli_fname == nullptr)
-        return {};
-    std::string file(info.dli_fname);
-    const auto slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return file.substr(0, slash + 1);
+    return kModuleDirectory;
 }
 
 void SetModuleDirectoryForTesting(const std::string& directory) {

@@ -110,6 +110,15 @@ inline RequestResult Request(int handle, const std::string& request, int capacit
     return result;
 }
 
+// A reply without the request id the camera echoes into it.
+inline nlohmann::json WithoutId(const std::string& reply) {
+    nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, false);
+    if (parsed.is_object()) {
+        parsed.erase("id");
+    }
+    return parsed;
+}
+
 // Restores the library's default time-outs when it goes out of scope.
 struct ScopedTimeouts {
     ScopedTimeouts(int connectMs, int requestMs) { CLIENT_SetTimeouts(connectMs, requestMs); }

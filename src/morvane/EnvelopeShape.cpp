@@ -1,4 +1,4 @@
-#include "ReplyShape.h"
+#include "EnvelopeShape.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,12 +8,20 @@ namespace {
 
 class ShapeReader : public nlohmann::json_sax<nlohmann::json> {
 public:
-    explicit ShapeReader(ReplyShape& shape) : shape_(shape) {}
+    explicit ShapeReader(EnvelopeShape& shape) : shape_(shape) {}
 
     bool null() override { return Value(); }
     bool boolean(bool) override { return Value(); }
     bool number_integer(number_integer_t) override { return Value(); }
-    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (expectingId_ && value >= 1 && value <= kMaxRequestId) {
+            expectingId_ = false;
+            shape_.id = EnvelopeShape::Id::Valid;
+            shape_.idValue = value;
+            return true;
+        }
+        return Value();
+    }
     bool number_float(number_float_t, const string_t&) override { return Value(); }
     bool string(string_t&) override { return Value(); }
     bool binary(binary_t&) override { return Value(); }
@@ -21,12 +29,22 @@ public:
         if (depth_ == 0) {
             shape_.isObject = true;
         }
+        Value();
         ++depth_;
         return true;
     }
     bool key(string_t& name) override {
-        if (depth_ == 1 && name == "error") {
+        if (depth_ != 1) {
+            return true;
+        }
+        if (name == "error") {
             shape_.hasError = true;
+        } else if (name == "id") {
+            if (shape_.id == EnvelopeShape::Id::Absent) {
+                expectingId_ = true;
+            } else {
+                shape_.id = EnvelopeShape::Id::Malformed;
+            }
         }
         return true;
     }
@@ -35,6 +53,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        Value();
         ++depth_;
         return true;
     }
@@ -47,16 +66,24 @@ public:
     }
 
 private:
-    bool Value() { return true; }
+    // Any value that reaches here while the id's value is awaited is not a request id.
+    bool Value() {
+        if (expectingId_) {
+            expectingId_ = false;
+            shape_.id = EnvelopeShape::Id::Malformed;
+        }
+        return true;
+    }
 
-    ReplyShape& shape_;
+    EnvelopeShape& shape_;
     int depth_ = 0;
+    bool expectingId_ = false;
 };
 
 }  // namespace
 
-ReplyShape InspectReply(std::string_view text) {
-    ReplyShape shape;
+EnvelopeShape InspectEnvelope(std::string_view text) {
+    EnvelopeShape shape;
     ShapeReader reader(shape);
     try {
         shape.isJson = nlohmann::json::sax_parse(text, &reader);
@@ -64,7 +91,7 @@ ReplyShape InspectReply(std::string_view text) {
         shape.isJson = false;
     }
     if (!shape.isJson) {
-        shape = ReplyShape{};
+        shape = EnvelopeShape{};
     }
     return shape;
 }

@@ -1,0 +1,75 @@
+#include "SnapshotService.h"
+
+#include <httplib.h>
+
+namespace kelomira::camera {
+
+namespace {
+
+using Verdict = DigestAuthenticator::Verdict;
+
+void SendText(httplib::Response& response, int status, const char* text) {
+    response.status = status;
+    response.set_content(text, "text/plain");
+}
+
+}  // namespace
+
+SnapshotService::SnapshotService(const SnapshotSettings& settings, LiveScene scene, std::string user,
+                                 std::string_view password, PositionSource positionNow, LoginService& login)
+    : digest_(std::move(user), password, settings.algorithms, DigestAuthenticator::Limits{}),
+      view_(settings.width, settings.height, std::move(scene)),
+      positionNow_(std::move(positionNow)),
+      login_(login) {}
+
+void SnapshotService::Refuse(bool stale, httplib::Response& response) {
+    const std::vector<std::string> challenges = digest_.Challenges(stale, DigestAuthenticator::Clock::now());
+    if (challenges.empty()) {
+        SendText(response, 500, "No random numbers available\n");
+        return;
+    }
+    for (const std::string& challenge : challenges) {
+        response.set_header("WWW-Authenticate", challenge);
+    }
+    SendText(response, 401, "Unauthorized\n");
+}
+
+void SnapshotService::Serve(const httplib::Request& request, httplib::Response& response) {
+    const DigestAuthenticator::Outcome outcome =
+        digest_.Check(request.get_header_value("Authorization"), request.method, request.target,
+                      DigestAuthenticator::Clock::now());
+    if (outcome.verdict == Verdict::NoCredentials) {
+        Refuse(false, response);
+        return;
+    }
+    // Checked after the digest, but answered alike whatever it said: a locked name learns nothing.
+    if (login_.IsLocked(outcome.user, request.remote_addr)) {
+        SendText(response, 423, "The account is locked\n");
+        return;
+    }
+    switch (outcome.verdict) {
+        case Verdict::WrongPassword:
+            login_.RecordPasswordCheck(outcome.user, request.remote_addr, false);
+            Refuse(false, response);
+            return;
+        case Verdict::StaleNonce:
+            // The right password on an old nonce: no guess, but no proof of the sender either (it may be a
+            // replay), so it neither counts nor starts the count again.
+            Refuse(true, response);
+            return;
+        case Verdict::NoCredentials:
+        case Verdict::Accepted:
+            break;
+    }
+    login_.RecordPasswordCheck(outcome.user, request.remote_addr, true);
+    std::optional<std::string> jpeg = view_.RenderJpeg(positionNow_(), std::chrono::system_clock::now());
+    if (!jpeg) {
+        SendText(response, 500, "The picture could not be made\n");
+        return;
+    }
+    response.status = 200;
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(std::move(*jpeg), "image/jpeg");
+}
+
+}  // namespace kelomira::camera
