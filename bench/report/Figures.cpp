@@ -4,7 +4,11 @@
 
 namespace {
 
-constexpr const char* kViewerPending = "needs kelomira-viewer, not merged yet";
+// kelomira-viewer is merged, but starts with exactly one panel on its built-in camera, or one per --camera.
+constexpr const char* kViewerPending =
+    "the viewer cannot start without a panel or with more than one built-in camera yet";
+constexpr const char* kViewerStartPending =
+    "the viewer does not yet say when its first panorama reaches the screen";
 
 const char* const kCanvas = "Canvas repaint";
 const char* const kRequests = "Requests to the camera";
@@ -202,7 +206,7 @@ std::vector<Figure> MakeFigures() {
          .key = "",
          .unit = Millis,
          .atMost = 1500.0,
-         .pendingReason = kViewerPending});
+         .pendingReason = kViewerStartPending});
     return figures;
 }
 
