@@ -124,8 +124,10 @@ bool CameraServer::Start(std::string* error) {
     CameraSetup setup = CameraSetup::Default();
     PanoramaSettings panorama;
     SnapshotSettings snapshot;
-    if (!options_.scenarioPath.empty()) {
-        std::optional<Scenario> scenario = Scenario::Load(options_.scenarioPath, &message);
+    if (!options_.scenarioPath.empty() || !options_.scenarioText.empty()) {
+        std::optional<Scenario> scenario = !options_.scenarioPath.empty()
+                                               ? Scenario::Load(options_.scenarioPath, &message)
+                                               : Scenario::Parse(options_.scenarioText, &message);
         if (!scenario) {
             return false;
         }
