@@ -41,7 +41,8 @@ bool NestsDeeperThan(std::string_view text, int maxDepth) {
 }
 
 nlohmann::json ParseRequestJson(std::string_view text) {
-    if (NestsDeeperThan(text, kMaxJsonDepth)) {
+    // The JSON reader takes a NUL byte for the end of its input and would accept the text before it.
+    if (text.find('\0') != std::string_view::npos || NestsDeeperThan(text, kMaxJsonDepth)) {
         return nlohmann::json::value_t::discarded;
     }
     return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);

@@ -13,7 +13,8 @@ inline constexpr int kMaxJsonDepth = 64;
 // Looks at the raw text only, so it is safe on any input.
 bool NestsDeeperThan(std::string_view text, int maxDepth);
 
-// A request body as JSON: discarded (is_discarded()) when it is no JSON or nests deeper than kMaxJsonDepth.
+// A request body as JSON: discarded (is_discarded()) when it is no JSON, has a NUL byte anywhere (no JSON
+// text has one) or nests deeper than kMaxJsonDepth.
 nlohmann::json ParseRequestJson(std::string_view text);
 
 }  // namespace kelomira::camera

@@ -8,15 +8,10 @@
 
 #include <curl/curl.h>
 
+#include "HttpReply.h"
 #include "Timeouts.h"
 
 namespace morvane {
-
-struct HttpReply {
-    int error = 0;  // a MorvaneError for the transport; 0 when an HTTP answer arrived
-    long status = 0;
-    std::string body;
-};
 
 // One libcurl easy handle: it keeps its connection to the camera open between requests.
 class HttpConnection {

@@ -36,6 +36,17 @@ TEST(CameraRequestDepth, OnlyBracketsOutsideStringsCount) {
     EXPECT_TRUE(camera::ParseRequestJson(Nested(camera::kMaxJsonDepth + 1)).is_discarded());
 }
 
+// The JSON reader stops at a NUL byte as at the end of its input; the text before it must not pass for the
+// body.
+TEST(CameraRequestJson, ABodyWithANulByteIsNoJson) {
+    using namespace std::string_literals;
+    EXPECT_FALSE(camera::ParseRequestJson(R"({"method": "ptz.getStatus"})").is_discarded());
+    for (const std::string& body : {R"({"method": "ptz.getStatus"})"s + '\0', "2\0[[[["s, "{\"a\":\0 1}"s}) {
+        SCOPED_TRACE(body);
+        EXPECT_TRUE(camera::ParseRequestJson(body).is_discarded());
+    }
+}
+
 // 100,000 levels in 200 KB: a tree that deep would overflow the stack of whoever copies or dumps it.
 TEST(CameraRequestDepth, DeepBodiesAreRefusedWithoutBeingWalked) {
     auto camera = StartCamera();

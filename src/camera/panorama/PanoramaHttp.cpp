@@ -58,7 +58,7 @@ void SendPanoramaFile(std::shared_ptr<const std::string> jpeg, const PanoramaHtt
         return;
     }
     response.status = 200;
-    const std::size_t size = jpeg->size();
+    const std::size_t size = fault.contentLength.value_or(jpeg->size());
     auto writer = std::make_shared<BodyWriter>(std::move(jpeg), fault, std::move(pause));
     // A provider that returns false makes the server drop the connection: that is how a body is cut short.
     if (fault.chunked) {

@@ -19,6 +19,9 @@ struct PanoramaHttpFault {
     std::size_t bytesPerInterval = 0;          // 0: all at once
     int intervalMs = 0;
     std::optional<std::string> body;  // sent in place of the file's bytes; set by tests, not by scenarios
+    // Announced in place of the body's own length, which still goes as it is; the connection then closes
+    // where the body ends. Set by tests, not by scenarios, for lengths no test could send.
+    std::optional<std::size_t> contentLength;
 };
 
 // The scenario's "panorama" section.
