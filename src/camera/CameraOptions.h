@@ -21,6 +21,9 @@ struct CameraOptions {
     std::string model = "KeloMira Camera Simulator";
     std::string serialNumber = "KMS-0001";
     ConnectionLimits connections;
+    // The ONVIF face of the simulated camera on its own port at listenAddress: -1 for none, 0 for any free
+    // port.
+    int onvifPort = -1;
 };
 
 }  // namespace kelomira::camera

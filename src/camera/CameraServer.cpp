@@ -124,6 +124,7 @@ bool CameraServer::Start(std::string* error) {
     CameraSetup setup = CameraSetup::Default();
     PanoramaSettings panorama;
     SnapshotSettings snapshot;
+    onvif::FaceScenario onvifScenario;
     if (!options_.scenarioPath.empty()) {
         std::optional<Scenario> scenario = Scenario::Load(options_.scenarioPath, &message);
         if (!scenario) {
@@ -133,6 +134,7 @@ bool CameraServer::Start(std::string* error) {
         setup = std::move(scenario->setup);
         panorama = std::move(scenario->panorama);
         snapshot = std::move(scenario->snapshot);
+        onvifScenario = scenario->onvif;
         for (auto& [method, fault] : scenario->faults) {
             faults_.Set(method, fault);
         }
@@ -148,9 +150,12 @@ bool CameraServer::Start(std::string* error) {
         message = "cannot derive the web server's digest keys";
         return false;
     }
+    // The ONVIF face checks password digests, which takes the password itself.
+    std::string onvifPassword = options_.onvifPort >= 0 ? options_.password : std::string();
     LoginService::Settings settings{options_.user, options_.keyIterations, options_.lockoutAttempts,
                                     std::chrono::seconds(options_.lockoutSeconds)};
     if (!login_.Init(std::move(settings), options_.password, &message)) {
+        morvane::proof::Wipe(onvifPassword);
         return false;
     }
 
@@ -205,6 +210,23 @@ bool CameraServer::Start(std::string* error) {
         message = "the server on port " + std::to_string(port_) + " stopped at once";
         return false;
     }
+    if (options_.onvifPort >= 0) {
+        onvif::OnvifFaceSettings face;
+        face.listenAddress = options_.listenAddress;
+        face.port = options_.onvifPort;
+        face.clockOffset = onvifScenario.clockOffset;
+        face.model = options_.model;
+        face.serialNumber = options_.serialNumber;
+        face.pictureWidth = snapshot.width;
+        face.pictureHeight = snapshot.height;
+        onvif_ = std::make_unique<onvif::OnvifFace>(std::move(face), options_.user, std::move(onvifPassword),
+                                                    port_, *services_, login_, requestLog_);
+        if (!onvif_->Start(&message)) {
+            onvif_.reset();
+            Stop();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -217,6 +239,9 @@ void CameraServer::Stop() {
         stopping_ = true;
     }
     stopSignal_.notify_all();
+    if (onvif_) {
+        onvif_->Stop();
+    }
     if (panorama_) {
         panorama_->Shutdown();
     }

@@ -16,6 +16,7 @@
 #include "CameraServices.h"
 #include "Faults.h"
 #include "LoginService.h"
+#include "OnvifFace.h"
 #include "PanoramaService.h"
 #include "RequestLog.h"
 #include "RpcResponder.h"
@@ -46,6 +47,8 @@ public:
     // saying why not. A server starts at most once.
     bool Start(std::string* error);
     int Port() const { return port_; }
+    // The ONVIF face's port, or 0 without one.
+    int OnvifPort() const { return onvif_ ? onvif_->Port() : 0; }
     // Idempotent; also ends delayed replies at once.
     void Stop();
 
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<CameraServices> services_;   // its handlers sit in router_
     std::unique_ptr<PanoramaService> panorama_;  // so do its, and the web server's file route
     std::unique_ptr<SnapshotService> snapshot_;  // the web server's live picture
+    std::unique_ptr<onvif::OnvifFace> onvif_;    // the same camera over ONVIF, when asked for
     FaultTable faults_;
     RpcResponder responder_{router_, faults_};
     nlohmann::json scenario_ = nlohmann::json::object();

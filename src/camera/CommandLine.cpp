@@ -29,6 +29,8 @@ const char* const kUsage =
     "  --scenario F             scenario file (JSON): camera state and injected faults\n"
     "  --lockout-attempts N     failed log-ins in a row that lock the account (default 5)\n"
     "  --lockout-seconds S      how long the account stays locked (default 60)\n"
+    "  --onvif-port N           also answer as an ONVIF device on port N (0 for any free port)\n"
+    "  --onvif-port-file F      write the ONVIF port to F once listening\n"
     "  --help                   show this text\n";
 
 namespace {
@@ -105,6 +107,10 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
             ok = text(options.camera.requestLogPath);
         } else if (name == "--scenario") {
             ok = text(options.camera.scenarioPath);
+        } else if (name == "--onvif-port") {
+            ok = number(0, 65535, options.camera.onvifPort);
+        } else if (name == "--onvif-port-file") {
+            ok = text(options.onvifPortFile);
         } else if (name == "--lockout-attempts") {
             ok = number(1, 1000000, options.camera.lockoutAttempts);
         } else if (name == "--lockout-seconds") {

@@ -12,6 +12,7 @@ namespace kelomira::camera {
 struct ProgramOptions {
     CameraOptions camera;
     std::string portFile;
+    std::string onvifPortFile;
     std::string passwordFile;
     bool help = false;
 };

@@ -48,7 +48,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelomira-camera: %s\n", error.c_str());
         return 1;
     }
+    if (!options->onvifPortFile.empty() &&
+        !WriteFileAtomically(options->onvifPortFile, std::to_string(camera.OnvifPort()) + "\n", &error)) {
+        std::fprintf(stderr, "kelomira-camera: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("kelomira-camera: listening on port %d\n", camera.Port());
+    if (camera.OnvifPort() != 0) {
+        std::printf("kelomira-camera: ONVIF on port %d\n", camera.OnvifPort());
+    }
     std::fflush(stdout);
 
     int received = 0;
