@@ -9,11 +9,13 @@
 
 #include "CameraHttpServer.h"
 #include "ConnectionCloser.h"
+#include "OnvifCamera.h"
 #include "RequestBody.h"
 #include "RequestFraming.h"
 #include "RequestJson.h"
 #include "RpcErrors.h"
 #include "Scenario.h"
+#include "SimulatedCamera.h"
 
 namespace kelomira::camera {
 
@@ -86,6 +88,7 @@ CameraServer::CameraServer(CameraOptions options) : options_(std::move(options))
 CameraServer::~CameraServer() {
     Stop();
     morvane::proof::Wipe(options_.password);
+    morvane::proof::Wipe(options_.onvif.password);
 }
 
 bool CameraServer::Start(std::string* error) {
@@ -142,10 +145,25 @@ bool CameraServer::Start(std::string* error) {
     if (!options_.requestLogPath.empty() && !requestLog_.OpenFile(options_.requestLogPath, &message)) {
         return false;
     }
+    if (options_.onvif.url.empty()) {
+        auto simulated = std::make_unique<SimulatedCamera>(std::move(setup), std::move(panorama), snapshot,
+                                                           options_.model, options_.serialNumber);
+        simulated_ = simulated.get();
+        backend_ = std::move(simulated);
+    } else if (options_.onvifPort >= 0) {
+        message = "an ONVIF face is the simulated camera's; a bridge has none";
+        return false;
+    } else {
+        backend_ = std::make_unique<bridge::OnvifCamera>(std::move(options_.onvif));
+        morvane::proof::Wipe(options_.onvif.password);
+    }
+    if (!backend_->Start(&message)) {
+        return false;
+    }
     // Before the log-in wipes the password: the live picture's digest log-in keeps hashes made from it.
     snapshot_ = std::make_unique<SnapshotService>(
-        snapshot, LiveScene{setup.limits, setup.presets, panorama.width, panorama.height}, options_.user,
-        options_.password, [this] { return services_->PositionNow(); }, login_);
+        snapshot, options_.user, options_.password,
+        [this](std::string* error) { return backend_->LivePicture(error); }, login_);
     if (!snapshot_->Ready()) {
         message = "cannot derive the web server's digest keys";
         return false;
@@ -159,13 +177,7 @@ bool CameraServer::Start(std::string* error) {
         return false;
     }
 
-    const PtzLimits limits = setup.limits;
-    std::vector<Preset> presets = setup.presets;
-    services_ = std::make_unique<CameraServices>(std::move(setup));
-    services_->Register(router_);
-    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl,
-                                                  limits, std::move(presets));
-    panorama_->Register(router_);
+    backend_->Register(router_);
 
     IgnoreBrokenPipes();
     http_ = std::make_unique<CameraHttpServer>(connections);
@@ -220,7 +232,7 @@ bool CameraServer::Start(std::string* error) {
         face.pictureWidth = snapshot.width;
         face.pictureHeight = snapshot.height;
         onvif_ = std::make_unique<onvif::OnvifFace>(std::move(face), options_.user, std::move(onvifPassword),
-                                                    port_, *services_, login_, requestLog_);
+                                                    port_, simulated_->Services(), login_, requestLog_);
         if (!onvif_->Start(&message)) {
             onvif_.reset();
             Stop();
@@ -242,8 +254,8 @@ void CameraServer::Stop() {
     if (onvif_) {
         onvif_->Stop();
     }
-    if (panorama_) {
-        panorama_->Shutdown();
+    if (backend_) {
+        backend_->Shutdown();
     }
     if (!http_) {
         return;
@@ -284,7 +296,7 @@ void CameraServer::InstallRoutes() {
     // The web server: any GET is a file request, answered without a session as a camera's web server does.
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         requestLog_.Add("http.get", {{"path", request.path}});
-        panorama_->ServeFile(request.path, response);
+        backend_->ServeFile(request.path, response);
     });
 }
 
@@ -366,10 +378,11 @@ void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& r
         SendRefusal(response, 500, "No random numbers available");
         return;
     }
-    SendJson(response, 200,
-             {{"token", *token},
-              {"device",
-               {{"model", options_.model}, {"serialNumber", options_.serialNumber}, {"channelCount", 1}}}});
+    SendJson(
+        response, 200,
+        {{"token", *token},
+         {"device",
+          {{"model", backend_->Model()}, {"serialNumber", backend_->SerialNumber()}, {"channelCount", 1}}}});
 }
 
 void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& response) {

@@ -14,6 +14,7 @@ struct ProgramOptions {
     std::string portFile;
     std::string onvifPortFile;
     std::string passwordFile;
+    std::string onvifPasswordFile;
     bool help = false;
 };
 

@@ -30,6 +30,15 @@ int main(int argc, char** argv) {
     }
     options->camera.password = std::move(*password);
     morvane::proof::Wipe(*password);
+    if (!options->onvifPasswordFile.empty()) {
+        std::optional<std::string> onvifPassword = ReadPasswordFile(options->onvifPasswordFile, &error);
+        if (!onvifPassword) {
+            std::fprintf(stderr, "kelomira-camera: %s\n", error.c_str());
+            return 1;
+        }
+        options->camera.onvif.password = std::move(*onvifPassword);
+        morvane::proof::Wipe(*onvifPassword);
+    }
 
     // Block the stop signals before any thread starts, so that only sigwait below receives them.
     sigset_t stopSignals;

@@ -67,6 +67,9 @@ private:
 // The member name of params, or null when params is no object or lacks it.
 const nlohmann::json* FindParam(const RpcCall& call, std::string_view name);
 RpcReply InvalidParams(std::string message);
+// "getKeloMiraPoints" and "getPtzCoordinate" for a camera with these limits, through the projection.
+RpcReply PositionsToBoxes(const RpcCall& call, const PtzLimits& limits);
+RpcReply BoxesToPositions(const RpcCall& call, const PtzLimits& limits);
 
 }  // namespace kelomira::camera
 
