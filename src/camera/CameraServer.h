@@ -64,6 +64,7 @@ public:
     const CameraServices* Services() const {
         return simulated_ != nullptr ? &simulated_->Services() : nullptr;
     }
+    CameraServices* Services() { return simulated_ != nullptr ? &simulated_->Services() : nullptr; }
     // The simulated camera's panorama generation and its file on the web server, once Start has read the
     // scenario; null before, and for a bridge.
     PanoramaService* Panorama() { return simulated_ != nullptr ? &simulated_->Panorama() : nullptr; }
