@@ -20,6 +20,7 @@ constexpr const char* kGetProfiles = R"(<trt:GetProfiles/>)";
 class OnvifFace : public ::testing::Test {
 protected:
     void SetUp() override {
+        CLIENT_Init();
         camera::CameraOptions options = TestCameraOptions();
         options.onvifPort = 0;
         options.lockoutAttempts = 3;
