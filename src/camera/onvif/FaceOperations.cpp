@@ -1,6 +1,4 @@
 // The operations of the ONVIF face: device, media and PTZ services over the simulated camera.
-#include <httplib.h>
-
 #include <ctime>
 
 #include "OnvifFace.h"
@@ -126,7 +124,7 @@ std::string OnvifFace::ProfileXml() const {
 
 // device
 
-OnvifFace::Answer OnvifFace::GetSystemDateAndTime(const pugi::xml_node&, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetSystemDateAndTime(const pugi::xml_node&, const Peer&) {
     const std::time_t now = std::chrono::system_clock::to_time_t(Now());
     std::tm parts{};
     gmtime_r(&now, &parts);
@@ -144,8 +142,8 @@ OnvifFace::Answer OnvifFace::GetSystemDateAndTime(const pugi::xml_node&, const h
                                                          Element("tt:UTCDateTime", utc)))};
 }
 
-OnvifFace::Answer OnvifFace::GetCapabilities(const pugi::xml_node&, const httplib::Request& http) {
-    const std::string base = BaseUrl(http, port_);
+OnvifFace::Answer OnvifFace::GetCapabilities(const pugi::xml_node&, const Peer& peer) {
+    const std::string base = BaseUrl(peer, port_);
     const std::string streaming = Element(
         "tt:StreamingCapabilities", Element("tt:RTPMulticast", "false") + Element("tt:RTP_TCP", "false") +
                                         Element("tt:RTP_RTSP_TCP", "false"));
@@ -157,8 +155,8 @@ OnvifFace::Answer OnvifFace::GetCapabilities(const pugi::xml_node&, const httpli
                                      Element("tt:PTZ", Element("tt:XAddr", base + "/onvif/ptz_service"))))};
 }
 
-OnvifFace::Answer OnvifFace::GetServices(const pugi::xml_node&, const httplib::Request& http) {
-    const std::string base = BaseUrl(http, port_);
+OnvifFace::Answer OnvifFace::GetServices(const pugi::xml_node&, const Peer& peer) {
+    const std::string base = BaseUrl(peer, port_);
     const auto service = [&](std::string_view nameSpace, const char* path, const char* major) {
         return Element("tds:Service",
                        Element("tds:Namespace", std::string(nameSpace)) + Element("tds:XAddr", base + path) +
@@ -169,7 +167,7 @@ OnvifFace::Answer OnvifFace::GetServices(const pugi::xml_node&, const httplib::R
                                                         service(ns::kPtz, "/onvif/ptz_service", "2"))};
 }
 
-OnvifFace::Answer OnvifFace::GetDeviceInformation(const pugi::xml_node&, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetDeviceInformation(const pugi::xml_node&, const Peer&) {
     return {200,
             Element("tds:GetDeviceInformationResponse",
                     Element("tds:Manufacturer", "KeloMira") + Element("tds:Model", Escape(settings_.model)) +
@@ -180,11 +178,11 @@ OnvifFace::Answer OnvifFace::GetDeviceInformation(const pugi::xml_node&, const h
 
 // media
 
-OnvifFace::Answer OnvifFace::GetProfiles(const pugi::xml_node&, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetProfiles(const pugi::xml_node&, const Peer&) {
     return {200, Element("trt:GetProfilesResponse", ProfileXml())};
 }
 
-OnvifFace::Answer OnvifFace::GetProfile(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetProfile(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
@@ -195,7 +193,7 @@ OnvifFace::Answer OnvifFace::GetProfile(const pugi::xml_node& request, const htt
     return {200, Element("trt:GetProfileResponse", profile)};
 }
 
-OnvifFace::Answer OnvifFace::GetVideoSources(const pugi::xml_node&, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetVideoSources(const pugi::xml_node&, const Peer&) {
     return {200, Element("trt:GetVideoSourcesResponse",
                          "<trt:VideoSources token=\"" + std::string(kVideoSourceToken) + "\">" +
                              Element("tt:Framerate", "1") +
@@ -205,14 +203,14 @@ OnvifFace::Answer OnvifFace::GetVideoSources(const pugi::xml_node&, const httpli
                              "</trt:VideoSources>")};
 }
 
-OnvifFace::Answer OnvifFace::GetSnapshotUri(const pugi::xml_node& request, const httplib::Request& http) {
+OnvifFace::Answer OnvifFace::GetSnapshotUri(const pugi::xml_node& request, const Peer& peer) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
     // The live picture of the device port, behind its HTTP Digest log-in.
     return {200,
             Element("trt:GetSnapshotUriResponse",
-                    Element("trt:MediaUri", Element("tt:Uri", BaseUrl(http, devicePort_) + "/snapshot.jpg") +
+                    Element("trt:MediaUri", Element("tt:Uri", BaseUrl(peer, devicePort_) + "/snapshot.jpg") +
                                                 Element("tt:InvalidAfterConnect", "false") +
                                                 Element("tt:InvalidAfterReboot", "false") +
                                                 Element("tt:Timeout", "PT0S")))};
@@ -220,11 +218,11 @@ OnvifFace::Answer OnvifFace::GetSnapshotUri(const pugi::xml_node& request, const
 
 // ptz
 
-OnvifFace::Answer OnvifFace::GetNodes(const pugi::xml_node&, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetNodes(const pugi::xml_node&, const Peer&) {
     return {200, Element("tptz:GetNodesResponse", NodeXml())};
 }
 
-OnvifFace::Answer OnvifFace::GetNode(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetNode(const pugi::xml_node& request, const Peer&) {
     if (TextOf(Child(request, ns::kPtz, "NodeToken")) != kNodeToken) {
         return InvalidArgument("NoEntity", "No such PTZ node");
     }
@@ -232,18 +230,18 @@ OnvifFace::Answer OnvifFace::GetNode(const pugi::xml_node& request, const httpli
     return {200, Element("tptz:GetNodeResponse", node)};
 }
 
-OnvifFace::Answer OnvifFace::GetConfigurations(const pugi::xml_node&, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetConfigurations(const pugi::xml_node&, const Peer&) {
     return {200, Element("tptz:GetConfigurationsResponse", ConfigurationXml("tptz:PTZConfiguration"))};
 }
 
-OnvifFace::Answer OnvifFace::GetConfiguration(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetConfiguration(const pugi::xml_node& request, const Peer&) {
     if (TextOf(Child(request, ns::kPtz, "PTZConfigurationToken")) != kConfigurationToken) {
         return InvalidArgument("NoConfig", "No such PTZ configuration");
     }
     return {200, Element("tptz:GetConfigurationResponse", ConfigurationXml("tptz:PTZConfiguration"))};
 }
 
-OnvifFace::Answer OnvifFace::GetConfigurationOptions(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetConfigurationOptions(const pugi::xml_node& request, const Peer&) {
     if (TextOf(Child(request, ns::kPtz, "ConfigurationToken")) != kConfigurationToken) {
         return InvalidArgument("NoConfig", "No such PTZ configuration");
     }
@@ -261,7 +259,7 @@ OnvifFace::Answer OnvifFace::GetConfigurationOptions(const pugi::xml_node& reque
                                              Element("tt:Min", "PT1S") + Element("tt:Max", "PT60S"))))};
 }
 
-OnvifFace::Answer OnvifFace::GetStatus(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetStatus(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
@@ -275,7 +273,7 @@ OnvifFace::Answer OnvifFace::GetStatus(const pugi::xml_node& request, const http
                                                   Element("tt:UtcTime", FormatUtc(Now()))))};
 }
 
-OnvifFace::Answer OnvifFace::AbsoluteMove(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::AbsoluteMove(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
@@ -317,7 +315,7 @@ OnvifFace::Answer OnvifFace::AbsoluteMove(const pugi::xml_node& request, const h
     return {200, "<tptz:AbsoluteMoveResponse/>"};
 }
 
-OnvifFace::Answer OnvifFace::Stop(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::Stop(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
@@ -325,7 +323,7 @@ OnvifFace::Answer OnvifFace::Stop(const pugi::xml_node& request, const httplib::
     return {200, "<tptz:StopResponse/>"};
 }
 
-OnvifFace::Answer OnvifFace::GetPresets(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetPresets(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
@@ -338,7 +336,7 @@ OnvifFace::Answer OnvifFace::GetPresets(const pugi::xml_node& request, const htt
     return {200, Element("tptz:GetPresetsResponse", presets)};
 }
 
-OnvifFace::Answer OnvifFace::GotoPreset(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GotoPreset(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
@@ -349,7 +347,7 @@ OnvifFace::Answer OnvifFace::GotoPreset(const pugi::xml_node& request, const htt
     return {200, "<tptz:GotoPresetResponse/>"};
 }
 
-OnvifFace::Answer OnvifFace::GetPresetTours(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::GetPresetTours(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
@@ -377,7 +375,7 @@ OnvifFace::Answer OnvifFace::GetPresetTours(const pugi::xml_node& request, const
     return {200, Element("tptz:GetPresetToursResponse", tours)};
 }
 
-OnvifFace::Answer OnvifFace::OperatePresetTour(const pugi::xml_node& request, const httplib::Request&) {
+OnvifFace::Answer OnvifFace::OperatePresetTour(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }

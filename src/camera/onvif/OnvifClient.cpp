@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <ctime>
 
 #include "LoginProof.h"
-#include "RequestLog.h"
-#include "SoapFault.h"
 #include "SoapXml.h"
 #include "WsSecurity.h"
 
@@ -23,51 +19,6 @@ std::string Failed(std::string_view operation, const std::string& why) {
 
 std::string Element(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + text + "</" + name + ">";
-}
-
-std::optional<int> ReadInt(const pugi::xml_node& node) {
-    const std::string text = TextOf(node);
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<double> Attribute(const pugi::xml_node& node, const char* name) {
-    const pugi::xml_attribute attribute = node.attribute(name);
-    return attribute ? ReadDouble(attribute.value()) : std::nullopt;
-}
-
-// An xs:duration of hours, minutes and seconds ("PT5S", "PT1M30S"), in whole seconds; nullopt otherwise.
-std::optional<long long> ReadDuration(const std::string& text) {
-    if (!text.starts_with("PT")) {
-        return std::nullopt;
-    }
-    double seconds = 0;
-    std::size_t at = 2;
-    while (at < text.size()) {
-        std::size_t end = at;
-        while (end < text.size() &&
-               (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) {
-            ++end;
-        }
-        if (end == at || end >= text.size()) {
-            return std::nullopt;
-        }
-        std::optional<double> value = ReadDouble(std::string_view(text).substr(at, end - at));
-        const char unit = text[end];
-        if (!value || (unit != 'H' && unit != 'M' && unit != 'S')) {
-            return std::nullopt;
-        }
-        seconds += *value * (unit == 'H' ? 3600 : unit == 'M' ? 60 : 1);
-        at = end + 1;
-    }
-    if (seconds > 86400.0 * 365) {
-        return std::nullopt;
-    }
-    return static_cast<long long>(seconds);
 }
 
 // A range element with Min and Max children of the schema namespace.
@@ -98,46 +49,23 @@ OnvifClient::~OnvifClient() {
     morvane::proof::Wipe(options_.password);
 }
 
-Result<OnvifClient::Reply> OnvifClient::Call(const std::string& url, std::string_view nameSpace,
-                                             std::string_view operation, const std::string& body,
-                                             bool signed_) {
+Result<SoapReply> OnvifClient::Call(const std::string& url, std::string_view nameSpace,
+                                    std::string_view operation, const std::string& body, bool signed_) {
     std::string header;
     if (signed_) {
         header =
             SecurityHeader(options_.user, options_.password, std::chrono::system_clock::now() + clockOffset_);
         if (header.empty()) {
-            return Result<Reply>::Failure(Failed(operation, "no random numbers for the log-in"));
+            return Result<SoapReply>::Failure(Failed(operation, "no random numbers for the log-in"));
         }
     }
     const std::string action = std::string(nameSpace) + "/" + std::string(operation);
     const HttpAnswer answer = PostSoap(url, action, Envelope(header, body), options_.limits);
     morvane::proof::Wipe(header);
     if (!answer.reached) {
-        return Result<Reply>::Failure(Failed(operation, answer.error));
+        return Result<SoapReply>::Failure(Failed(operation, answer.error));
     }
-    auto document = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result parsed = document->load_buffer(answer.body.data(), answer.body.size(),
-                                                                pugi::parse_default & ~pugi::parse_doctype);
-    const pugi::xml_node envelope = FirstElement(*document);
-    if (!parsed || !Is(envelope, ns::kSoap, "Envelope")) {
-        return Result<Reply>::Failure(
-            Failed(operation, "HTTP " + std::to_string(answer.status) + " without a SOAP 1.2 envelope"));
-    }
-    const pugi::xml_node soapBody = Child(envelope, ns::kSoap, "Body");
-    if (std::optional<SoapFault> fault = ReadFault(soapBody)) {
-        return Result<Reply>::Failure(Failed(
-            operation, "the device answered the fault " + RequestLog::CutText(fault->Describe(), 300)));
-    }
-    if (answer.status != 200) {
-        return Result<Reply>::Failure(Failed(operation, "HTTP " + std::to_string(answer.status)));
-    }
-    const std::string responseName = std::string(operation) + "Response";
-    const pugi::xml_node response = Child(soapBody, nameSpace, responseName);
-    if (!response) {
-        return Result<Reply>::Failure(
-            Failed(operation, "the answer holds no " + responseName + " of " + std::string(nameSpace)));
-    }
-    return Reply{std::move(document), response};
+    return ReadSoapReply(nameSpace, operation, answer.status, answer.body);
 }
 
 Result<Done> OnvifClient::Connect() {
@@ -147,7 +75,7 @@ Result<Done> OnvifClient::Connect() {
     if (Result<Done> services = ReadServiceAddresses(); !services) {
         return services;
     }
-    Result<Reply> information =
+    Result<SoapReply> information =
         Call(options_.deviceUrl, ns::kDevice, "GetDeviceInformation", "<tds:GetDeviceInformation/>");
     if (!information) {
         return Result<Done>::Failure(information.Error());
@@ -160,37 +88,18 @@ Result<Done> OnvifClient::Connect() {
 
 Result<Done> OnvifClient::ReadClock() {
     // Asked without a log-in: the Created time of every later request depends on it.
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(options_.deviceUrl, ns::kDevice, "GetSystemDateAndTime", "<tds:GetSystemDateAndTime/>", false);
     if (!reply) {
         return Result<Done>::Failure(reply.Error());
     }
     const auto received = std::chrono::system_clock::now();
-    const pugi::xml_node utc =
-        Child(Child(reply->response, ns::kDevice, "SystemDateAndTime"), ns::kSchema, "UTCDateTime");
-    const pugi::xml_node date = Child(utc, ns::kSchema, "Date");
-    const pugi::xml_node time = Child(utc, ns::kSchema, "Time");
-    std::optional<int> year = ReadInt(Child(date, ns::kSchema, "Year"));
-    std::optional<int> month = ReadInt(Child(date, ns::kSchema, "Month"));
-    std::optional<int> day = ReadInt(Child(date, ns::kSchema, "Day"));
-    std::optional<int> hour = ReadInt(Child(time, ns::kSchema, "Hour"));
-    std::optional<int> minute = ReadInt(Child(time, ns::kSchema, "Minute"));
-    std::optional<int> second = ReadInt(Child(time, ns::kSchema, "Second"));
-    if (!year || !month || !day || !hour || !minute || !second || *year < 1970 || *year > 9999 ||
-        *month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour < 0 || *hour > 23 || *minute < 0 ||
-        *minute > 59 || *second < 0 || *second > 60) {
-        return Result<Done>::Failure(Failed("GetSystemDateAndTime", "the answer holds no valid UTCDateTime"));
+    Result<std::chrono::system_clock::time_point> device = ReadDeviceTime(reply->response);
+    if (!device) {
+        return Result<Done>::Failure(device.Error());
     }
-    std::tm parts{};
-    parts.tm_year = *year - 1900;
-    parts.tm_mon = *month - 1;
-    parts.tm_mday = *day;
-    parts.tm_hour = *hour;
-    parts.tm_min = *minute;
-    parts.tm_sec = *second;
-    const auto device = std::chrono::system_clock::from_time_t(timegm(&parts));
     // The device counts whole seconds: half a second is the likeliest fraction it did not say.
-    clockOffset_ = std::chrono::duration_cast<std::chrono::milliseconds>(device - received) +
+    clockOffset_ = std::chrono::duration_cast<std::chrono::milliseconds>(*device - received) +
                    std::chrono::milliseconds(500);
     if (std::chrono::abs(clockOffset_) < std::chrono::seconds(2)) {
         clockOffset_ = std::chrono::milliseconds(0);
@@ -199,7 +108,7 @@ Result<Done> OnvifClient::ReadClock() {
 }
 
 Result<Done> OnvifClient::ReadServiceAddresses() {
-    Result<Reply> capabilities =
+    Result<SoapReply> capabilities =
         Call(options_.deviceUrl, ns::kDevice, "GetCapabilities",
              "<tds:GetCapabilities><tds:Category>All</tds:Category></tds:GetCapabilities>");
     if (capabilities) {
@@ -208,7 +117,7 @@ Result<Done> OnvifClient::ReadServiceAddresses() {
         ptzUrl_ = TextOf(Child(Child(all, ns::kSchema, "PTZ"), ns::kSchema, "XAddr"));
     } else {
         // Newer devices may offer only GetServices.
-        Result<Reply> services =
+        Result<SoapReply> services =
             Call(options_.deviceUrl, ns::kDevice, "GetServices",
                  "<tds:GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices>");
         if (!services) {
@@ -234,7 +143,7 @@ Result<Done> OnvifClient::ReadServiceAddresses() {
 }
 
 Result<Done> OnvifClient::ReadProfile() {
-    Result<Reply> profiles = Call(mediaUrl_, ns::kMedia, "GetProfiles", "<trt:GetProfiles/>");
+    Result<SoapReply> profiles = Call(mediaUrl_, ns::kMedia, "GetProfiles", "<trt:GetProfiles/>");
     if (!profiles) {
         return Result<Done>::Failure(profiles.Error());
     }
@@ -255,7 +164,7 @@ Result<Done> OnvifClient::ReadRanges(const std::string& configurationToken,
         return TextOf(Child(space, ns::kSchema, "URI")) == uri;
     };
     // The spaces the node offers, narrowed by the limits of the configuration where it has them.
-    Result<Reply> options =
+    Result<SoapReply> options =
         Call(ptzUrl_, ns::kPtz, "GetConfigurationOptions",
              "<tptz:GetConfigurationOptions><tptz:ConfigurationToken>" + Escape(configurationToken) +
                  "</tptz:ConfigurationToken></tptz:GetConfigurationOptions>");
@@ -313,26 +222,12 @@ std::string OnvifClient::ProfileElement(const char* prefix) const {
 }
 
 Result<DeviceStatus> OnvifClient::GetStatus() {
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(ptzUrl_, ns::kPtz, "GetStatus", Element("tptz:GetStatus", ProfileElement("tptz")));
     if (!reply) {
         return Result<DeviceStatus>::Failure(reply.Error());
     }
-    const pugi::xml_node status = Child(reply->response, ns::kPtz, "PTZStatus");
-    const pugi::xml_node position = Child(status, ns::kSchema, "Position");
-    const pugi::xml_node panTilt = Child(position, ns::kSchema, "PanTilt");
-    std::optional<double> x = Attribute(panTilt, "x");
-    std::optional<double> y = Attribute(panTilt, "y");
-    std::optional<double> zoom = Attribute(Child(position, ns::kSchema, "Zoom"), "x");
-    if (!x || !y || !zoom) {
-        return Result<DeviceStatus>::Failure(
-            Failed("GetStatus", "the answer holds no PTZStatus/Position with PanTilt x, y and Zoom x"));
-    }
-    // A camera that does not say whether it moves is taken to stand.
-    const pugi::xml_node moveStatus = Child(status, ns::kSchema, "MoveStatus");
-    const bool moving = TextOf(Child(moveStatus, ns::kSchema, "PanTilt")) == "MOVING" ||
-                        TextOf(Child(moveStatus, ns::kSchema, "Zoom")) == "MOVING";
-    return DeviceStatus{{*x, *y, *zoom}, moving};
+    return ReadStatus(reply->response);
 }
 
 Result<Done> OnvifClient::AbsoluteMove(const GenericPosition& target) {
@@ -340,14 +235,14 @@ Result<Done> OnvifClient::AbsoluteMove(const GenericPosition& target) {
         "<tt:PanTilt x=\"" + FormatNumber(target.x) + "\" y=\"" + FormatNumber(target.y) + "\" space=\"" +
         std::string(ns::kPanTiltPositionSpace) + "\"/><tt:Zoom x=\"" + FormatNumber(target.zoom) +
         "\" space=\"" + std::string(ns::kZoomPositionSpace) + "\"/>";
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(ptzUrl_, ns::kPtz, "AbsoluteMove",
              Element("tptz:AbsoluteMove", ProfileElement("tptz") + Element("tptz:Position", position)));
     return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
 }
 
 Result<Done> OnvifClient::Stop() {
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(ptzUrl_, ns::kPtz, "Stop",
              Element("tptz:Stop", ProfileElement("tptz") +
                                       "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom>"));
@@ -355,67 +250,32 @@ Result<Done> OnvifClient::Stop() {
 }
 
 Result<std::vector<DevicePreset>> OnvifClient::GetPresets() {
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(ptzUrl_, ns::kPtz, "GetPresets", Element("tptz:GetPresets", ProfileElement("tptz")));
     if (!reply) {
         return Result<std::vector<DevicePreset>>::Failure(reply.Error());
     }
-    std::vector<DevicePreset> presets;
-    for (const pugi::xml_node& preset : Children(reply->response, ns::kPtz, "Preset")) {
-        const std::string token = preset.attribute("token").value();
-        if (token.empty()) {
-            continue;
-        }
-        const pugi::xml_node position = Child(preset, ns::kSchema, "PTZPosition");
-        const pugi::xml_node panTilt = Child(position, ns::kSchema, "PanTilt");
-        std::optional<double> x = Attribute(panTilt, "x");
-        std::optional<double> y = Attribute(panTilt, "y");
-        std::optional<double> zoom = Attribute(Child(position, ns::kSchema, "Zoom"), "x");
-        DevicePreset read{token, TextOf(Child(preset, ns::kSchema, "Name")), std::nullopt};
-        if (x && y) {
-            read.position = GenericPosition{*x, *y, zoom.value_or(0)};
-        }
-        presets.push_back(std::move(read));
-    }
-    return presets;
+    return ReadPresets(reply->response);
 }
 
 Result<Done> OnvifClient::GotoPreset(const std::string& token) {
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(ptzUrl_, ns::kPtz, "GotoPreset",
              Element("tptz:GotoPreset", ProfileElement("tptz") + Element("tptz:PresetToken", Escape(token))));
     return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
 }
 
 Result<std::vector<DeviceTour>> OnvifClient::GetPresetTours() {
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(ptzUrl_, ns::kPtz, "GetPresetTours", Element("tptz:GetPresetTours", ProfileElement("tptz")));
     if (!reply) {
         return Result<std::vector<DeviceTour>>::Failure(reply.Error());
     }
-    std::vector<DeviceTour> tours;
-    for (const pugi::xml_node& tour : Children(reply->response, ns::kPtz, "PresetTour")) {
-        DeviceTour read;
-        read.token = tour.attribute("token").value();
-        read.name = TextOf(Child(tour, ns::kSchema, "Name"));
-        read.touring = TextOf(Child(Child(tour, ns::kSchema, "Status"), ns::kSchema, "State")) == "Touring";
-        for (const pugi::xml_node& spot : Children(tour, ns::kSchema, "TourSpot")) {
-            const std::string preset =
-                TextOf(Child(Child(spot, ns::kSchema, "PresetDetail"), ns::kSchema, "PresetToken"));
-            std::optional<long long> stay = ReadDuration(TextOf(Child(spot, ns::kSchema, "StayTime")));
-            if (!preset.empty()) {
-                read.spots.push_back({preset, stay.value_or(0)});
-            }
-        }
-        if (!read.token.empty()) {
-            tours.push_back(std::move(read));
-        }
-    }
-    return tours;
+    return ReadPresetTours(reply->response);
 }
 
 Result<Done> OnvifClient::OperatePresetTour(const std::string& token, std::string_view operation) {
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(ptzUrl_, ns::kPtz, "OperatePresetTour",
              Element("tptz:OperatePresetTour", ProfileElement("tptz") +
                                                    Element("tptz:PresetTourToken", Escape(token)) +
@@ -424,7 +284,7 @@ Result<Done> OnvifClient::OperatePresetTour(const std::string& token, std::strin
 }
 
 Result<std::string> OnvifClient::GetSnapshotUri() {
-    Result<Reply> reply =
+    Result<SoapReply> reply =
         Call(mediaUrl_, ns::kMedia, "GetSnapshotUri", Element("trt:GetSnapshotUri", ProfileElement("trt")));
     if (!reply) {
         return Result<std::string>::Failure(reply.Error());

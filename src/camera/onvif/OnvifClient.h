@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OnvifHttp.h"
+#include "OnvifReplies.h"
 #include "OnvifResult.h"
 #include "PositionMapping.h"
 
@@ -25,29 +26,6 @@ struct DeclaredRanges {
     double panLow = -1, panHigh = 1;
     double tiltLow = -1, tiltHigh = 1;
     double zoomLow = 0, zoomHigh = 1;
-};
-
-struct DeviceStatus {
-    GenericPosition position;
-    bool moving = false;
-};
-
-struct DevicePreset {
-    std::string token;
-    std::string name;
-    std::optional<GenericPosition> position;  // where the camera keeps it, when it says
-};
-
-struct DeviceTourSpot {
-    std::string presetToken;
-    long long staySeconds = 0;
-};
-
-struct DeviceTour {
-    std::string token;
-    std::string name;
-    bool touring = false;
-    std::vector<DeviceTourSpot> spots;
 };
 
 // A hand-written SOAP client for the few ONVIF operations the bridge needs, each request signed with a
@@ -90,15 +68,10 @@ public:
     Result<std::string> FetchSnapshot(const std::string& uri);
 
 private:
-    struct Reply {
-        std::shared_ptr<pugi::xml_document> document;
-        pugi::xml_node response;  // the Body's response element
-    };
-
     // Sends the operation (its element as XML text, prefixed tds, trt or tptz) to url and finds
     // <responseName> of nameSpace in the answer's Body.
-    Result<Reply> Call(const std::string& url, std::string_view nameSpace, std::string_view operation,
-                       const std::string& body, bool signed_ = true);
+    Result<SoapReply> Call(const std::string& url, std::string_view nameSpace, std::string_view operation,
+                           const std::string& body, bool signed_ = true);
     Result<Done> ReadClock();
     Result<Done> ReadServiceAddresses();
     Result<Done> ReadProfile();

@@ -58,9 +58,8 @@ json ParamsJson(const pugi::xml_node& element, int depth) {
     return object;
 }
 
-void SendSoap(httplib::Response& response, int status, const std::string& body) {
-    response.status = status;
-    response.set_content(Envelope({}, body), "application/soap+xml; charset=utf-8");
+OnvifFace::Reply Soap(int status, const std::string& body) {
+    return {status, Envelope({}, body)};
 }
 
 }  // namespace
@@ -119,7 +118,9 @@ bool OnvifFace::Start(std::string* error) {
     http_->set_payload_max_length(limits.maxBodyBytes);
     http_->set_keep_alive_timeout(std::max(1, limits.idleTimeoutMs / 1000));
     http_->Post(R"(/onvif/[a-z_]+)", [this](const httplib::Request& request, httplib::Response& response) {
-        OnPost(request, response);
+        const Reply reply = Handle(request.body, {request.remote_addr, request.local_addr});
+        response.status = reply.status;
+        response.set_content(reply.envelope, "application/soap+xml; charset=utf-8");
     });
     if (!http_->StartConnections(error)) {
         http_.reset();
@@ -168,9 +169,9 @@ std::chrono::system_clock::time_point OnvifFace::Now() const {
     return std::chrono::system_clock::now() + settings_.clockOffset;
 }
 
-std::string OnvifFace::BaseUrl(const httplib::Request& http, int port) const {
+std::string OnvifFace::BaseUrl(const Peer& peer, int port) const {
     // The address the peer reached us on: it can reach the device port there too.
-    std::string host = http.local_addr.empty() ? settings_.listenAddress : http.local_addr;
+    std::string host = peer.localAddress.empty() ? settings_.listenAddress : peer.localAddress;
     if (host.find(':') != std::string::npos) {
         host = "[" + host + "]";
     }
@@ -185,22 +186,19 @@ OnvifFace::Answer OnvifFace::InvalidArgument(std::string subsubcode, std::string
     return Fault({"Sender", "InvalidArgVal", std::move(subsubcode), std::move(reason)});
 }
 
-void OnvifFace::OnPost(const httplib::Request& request, httplib::Response& response) {
+OnvifFace::Reply OnvifFace::Handle(std::string_view body, const Peer& peer) {
     pugi::xml_document document;
     // No DOCTYPE, no entities of the sender's: pugixml expands only the five of XML itself.
-    const pugi::xml_parse_result parsed = document.load_buffer(request.body.data(), request.body.size(),
-                                                               pugi::parse_default & ~pugi::parse_doctype);
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(body.data(), body.size(), pugi::parse_default & ~pugi::parse_doctype);
     const pugi::xml_node envelope = FirstElement(document);
     if (!parsed || LocalName(envelope) != "Envelope") {
         log_.Add("onvif.(malformed)", nullptr, {}, false);
-        SendSoap(response, 400,
-                 SoapFault{"Sender", "WellFormed", "", "The request is no SOAP envelope"}.Xml());
-        return;
+        return Soap(400, SoapFault{"Sender", "WellFormed", "", "The request is no SOAP envelope"}.Xml());
     }
     if (NamespaceOf(envelope) != ns::kSoap) {
         log_.Add("onvif.(malformed)", nullptr, {}, false);
-        SendSoap(response, 400, SoapFault{"VersionMismatch", "", "", "Only SOAP 1.2 is spoken here"}.Xml());
-        return;
+        return Soap(400, SoapFault{"VersionMismatch", "", "", "Only SOAP 1.2 is spoken here"}.Xml());
     }
     const pugi::xml_node operation = FirstElement(Child(envelope, ns::kSoap, "Body"));
     const std::string name(LocalName(operation));
@@ -210,22 +208,20 @@ void OnvifFace::OnPost(const httplib::Request& request, httplib::Response& respo
                                  RequestLog::kMaxMethodBytes),
              operation ? ParamsJson(operation, kLoggedDepth) : json(nullptr), {}, known);
     if (!known) {
-        SendSoap(response, 500,
-                 SoapFault{"Receiver", "ActionNotSupported", "", "The device does not offer " + name}.Xml());
-        return;
+        return Soap(
+            500, SoapFault{"Receiver", "ActionNotSupported", "", "The device does not offer " + name}.Xml());
     }
     // The time comes before any log-in, so that a client can make its Created times agree with ours.
     if (found->second != &OnvifFace::GetSystemDateAndTime) {
-        if (std::optional<SoapFault> refusal = CheckToken(Child(envelope, ns::kSoap, "Header"), request)) {
-            SendSoap(response, 400, refusal->Xml());
-            return;
+        if (std::optional<SoapFault> refusal = CheckToken(Child(envelope, ns::kSoap, "Header"), peer)) {
+            return Soap(400, refusal->Xml());
         }
     }
-    const Answer answer = (this->*(found->second))(operation, request);
-    SendSoap(response, answer.status, answer.body);
+    const Answer answer = (this->*(found->second))(operation, peer);
+    return Soap(answer.status, answer.body);
 }
 
-std::optional<SoapFault> OnvifFace::CheckToken(const pugi::xml_node& header, const httplib::Request& http) {
+std::optional<SoapFault> OnvifFace::CheckToken(const pugi::xml_node& header, const Peer& peer) {
     const SoapFault refused{"Sender", "NotAuthorized", "", "Sender not authorized"};
     std::optional<UsernameToken> token = ReadUsernameToken(header);
     if (!token) {
@@ -237,12 +233,12 @@ std::optional<SoapFault> OnvifFace::CheckToken(const pugi::xml_node& header, con
     if (!created || *created < now - kCreatedWindow || *created > now + kCreatedWindow) {
         return refused;
     }
-    if (login_.IsLocked(token->user, http.remote_addr)) {
+    if (login_.IsLocked(token->user, peer.remoteAddress)) {
         return refused;
     }
     const bool passed = token->user == user_ && DigestMatches(*token, password_);
     if (token->passwordType == ns::kPasswordDigest) {
-        login_.RecordPasswordCheck(token->user, http.remote_addr, passed);
+        login_.RecordPasswordCheck(token->user, peer.remoteAddress, passed);
     }
     // A nonce is good once: a captured request cannot be sent again.
     if (!passed || !TakeNonce(token->nonce, now)) {

@@ -19,11 +19,6 @@
 #include "RequestLog.h"
 #include "SoapFault.h"
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace kelomira::camera {
 class CameraHttpServer;
 }
@@ -62,46 +57,57 @@ public:
     int Port() const { return port_; }
     void Stop();
 
+    // Who sent a request, and to which of our addresses.
+    struct Peer {
+        std::string remoteAddress;
+        std::string localAddress;
+    };
+    struct Reply {
+        int status = 200;
+        std::string envelope;
+    };
+    // Answers one POSTed request body, as the server does; safe from several threads at once.
+    Reply Handle(std::string_view body, const Peer& peer);
+
 private:
     struct Answer {
         int status = 200;
         std::string body;  // the SOAP Body's content
     };
-    using Operation = Answer (OnvifFace::*)(const pugi::xml_node& request, const httplib::Request& http);
+    using Operation = Answer (OnvifFace::*)(const pugi::xml_node& request, const Peer& peer);
 
-    void OnPost(const httplib::Request& request, httplib::Response& response);
     // nullopt when the request may go on; otherwise the fault to answer.
-    std::optional<SoapFault> CheckToken(const pugi::xml_node& header, const httplib::Request& http);
+    std::optional<SoapFault> CheckToken(const pugi::xml_node& header, const Peer& peer);
     bool TakeNonce(const std::string& nonce, std::chrono::system_clock::time_point now);
     std::chrono::system_clock::time_point Now() const;
-    std::string BaseUrl(const httplib::Request& http, int port) const;
+    std::string BaseUrl(const Peer& peer, int port) const;
 
     static Answer Fault(SoapFault fault);
     static Answer InvalidArgument(std::string subsubcode, std::string reason);
 
     // device
-    Answer GetSystemDateAndTime(const pugi::xml_node&, const httplib::Request&);
-    Answer GetCapabilities(const pugi::xml_node&, const httplib::Request&);
-    Answer GetServices(const pugi::xml_node&, const httplib::Request&);
-    Answer GetDeviceInformation(const pugi::xml_node&, const httplib::Request&);
+    Answer GetSystemDateAndTime(const pugi::xml_node&, const Peer&);
+    Answer GetCapabilities(const pugi::xml_node&, const Peer&);
+    Answer GetServices(const pugi::xml_node&, const Peer&);
+    Answer GetDeviceInformation(const pugi::xml_node&, const Peer&);
     // media
-    Answer GetProfiles(const pugi::xml_node&, const httplib::Request&);
-    Answer GetProfile(const pugi::xml_node&, const httplib::Request&);
-    Answer GetVideoSources(const pugi::xml_node&, const httplib::Request&);
-    Answer GetSnapshotUri(const pugi::xml_node&, const httplib::Request&);
+    Answer GetProfiles(const pugi::xml_node&, const Peer&);
+    Answer GetProfile(const pugi::xml_node&, const Peer&);
+    Answer GetVideoSources(const pugi::xml_node&, const Peer&);
+    Answer GetSnapshotUri(const pugi::xml_node&, const Peer&);
     // ptz
-    Answer GetNodes(const pugi::xml_node&, const httplib::Request&);
-    Answer GetNode(const pugi::xml_node&, const httplib::Request&);
-    Answer GetConfigurations(const pugi::xml_node&, const httplib::Request&);
-    Answer GetConfiguration(const pugi::xml_node&, const httplib::Request&);
-    Answer GetConfigurationOptions(const pugi::xml_node&, const httplib::Request&);
-    Answer GetStatus(const pugi::xml_node&, const httplib::Request&);
-    Answer AbsoluteMove(const pugi::xml_node&, const httplib::Request&);
-    Answer Stop(const pugi::xml_node&, const httplib::Request&);
-    Answer GetPresets(const pugi::xml_node&, const httplib::Request&);
-    Answer GotoPreset(const pugi::xml_node&, const httplib::Request&);
-    Answer GetPresetTours(const pugi::xml_node&, const httplib::Request&);
-    Answer OperatePresetTour(const pugi::xml_node&, const httplib::Request&);
+    Answer GetNodes(const pugi::xml_node&, const Peer&);
+    Answer GetNode(const pugi::xml_node&, const Peer&);
+    Answer GetConfigurations(const pugi::xml_node&, const Peer&);
+    Answer GetConfiguration(const pugi::xml_node&, const Peer&);
+    Answer GetConfigurationOptions(const pugi::xml_node&, const Peer&);
+    Answer GetStatus(const pugi::xml_node&, const Peer&);
+    Answer AbsoluteMove(const pugi::xml_node&, const Peer&);
+    Answer Stop(const pugi::xml_node&, const Peer&);
+    Answer GetPresets(const pugi::xml_node&, const Peer&);
+    Answer GotoPreset(const pugi::xml_node&, const Peer&);
+    Answer GetPresetTours(const pugi::xml_node&, const Peer&);
+    Answer OperatePresetTour(const pugi::xml_node&, const Peer&);
 
     // A fault unless the request names the camera's one profile.
     std::optional<Answer> CheckProfile(const pugi::xml_node& request) const;
