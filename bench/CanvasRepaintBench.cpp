@@ -1,88 +1,109 @@
-// One repaint of the image canvas, as its 100 ms timer runs it, with the panorama unchanged between ticks
-// and with a panorama that changes on every tick (decoded and scaled again each time).
-#include "toolkit/CPainter.h"
+// One repaint of the image canvas as its 100 ms timer runs it, in a panel shown against the simulated camera:
+// the camera's 2400 x 600 panorama with the view box, the twelve preset boxes and the first tour's path on
+// top. Held against one QPainter::drawImage of the cached picture alone, and against the same repaint when
+// the file counts as changed before every tick (decoded and scaled again each time).
+#include "BenchPanel.h"
+#include "panels/PresetDlg.h"
+#include "panels/TourDlg.h"
+#include "panels/TourRecords.h"
 #include "view/ImageCanvas.h"
 #include "view/ImageFileWrites.h"
+#include "view/KeloMiraDlg.h"
+#include "view/PtzPositionDlg.h"
+#include "view/ViewLayout.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <random>
+#include <memory>
 #include <string>
 
 using namespace kelomira;
 
 namespace {
 
-std::string panoramaPath;
+// Wide enough for the full-width step to give the canvas 1860 pixels.
+constexpr QSize kHostSize{1920, 1080};
+const std::string kReadyPanorama = R"({"panorama": {"ready": true}})";
 
-// A camera-like panorama: 4800 x 1200 with detail, so the JPEG is not trivially small.
-std::string WritePanorama(const QString& directory) {
-    QImage image(4800, 1200, QImage::Format_RGB32);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> noise(0, 40);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x / 19) % 200 + noise(random), (y / 5) % 180 + noise(random), (x + y) % 220);
-    }
-    const QString path = directory + "/127.0.0.1_kelomira.jpg";
-    image.save(path, "jpeg");
-    return path.toStdString();
+// The position panel draws the view box in position mode; the preset and tour panels draw while they are
+// active. The product never has all three at once: together they are the busiest picture a canvas can get.
+void ShowEveryOverlay(CKeloMiraDlg& view) {
+    view.PresetPanel()->SetActive(true);
+    view.TourPanel()->SetActive(true);
+    const Rect box = view.PtzPositionPanel()->ViewBox();
+    const PtzTourList& tours = view.TourPanel()->Tours();
+    if (!view.Canvas()->IsImageReady() || box.right <= box.left ||
+        PresetsIn(view.PresetPanel()->Presets()) != 12 || ToursIn(tours) < 1 || PointsIn(tours.tours[0]) < 2)
+        BenchSetupFailed("the panel does not show the panorama with every overlay");
 }
 
-// What the position panel draws over the panorama: the view box outlined and filled translucently.
-void DrawViewBox(CPainter* painter, void*) {
-    painter->DrawFrame(200, 40, 240, 60, 1, Rgb(154, 205, 53));
-    painter->FillArea({200, 40, 240, 60}, Rgb(169, 255, 0), false);
+// What the canvas keeps between ticks: the panorama decoded at the canvas's size.
+QImage CachedPicture(const CImageCanvas& canvas) {
+    QImageReader reader(QString::fromStdString(canvas.ImagePath()));
+    reader.setScaledSize(canvas.size());
+    QImage picture = reader.read();
+    if (picture.size() != canvas.size())
+        picture = picture.scaled(canvas.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
 }
 
-void Repaint(benchmark::State& state, bool changesEveryTick) {
-    CImageCanvas canvas;
-    canvas.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    canvas.SetCallback(&DrawViewBox, nullptr, CbDraw0);
-    canvas.SetImagePath(panoramaPath);
-    canvas.SetImageReady(true);
-    canvas.Repaint();
+void Repaint(benchmark::State& state, CImageCanvas* canvas, bool changedEveryTick) {
+    canvas->Repaint();
     for (auto _ : state) {
-        if (changesEveryTick)
+        if (changedEveryTick)
             NoteImageFileWritten();
-        canvas.Repaint();
-        benchmark::DoNotOptimize(canvas.Picture().constBits());
+        canvas->Repaint();
+        benchmark::DoNotOptimize(canvas->Picture().constBits());
+    }
+    state.counters["width"] = canvas->width();
+    state.counters["height"] = canvas->height();
+}
+
+void CachedPictureAlone(benchmark::State& state, CImageCanvas* canvas) {
+    const QImage cached = CachedPicture(*canvas);
+    QImage surface(canvas->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&surface);
+        painter.drawImage(0, 0, cached);
+        painter.end();
+        benchmark::DoNotOptimize(surface.constBits());
     }
 }
 
-void UnchangedPanorama(benchmark::State& state) {
-    Repaint(state, false);
+void Register(const std::string& size, CImageCanvas* canvas) {
+    benchmark::RegisterBenchmark(("canvas/unchanged/" + size).c_str(), Repaint, canvas, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("canvas/drawImage/" + size).c_str(), CachedPictureAlone, canvas)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("canvas/changedEveryTick/" + size).c_str(), Repaint, canvas, true)
+        ->Unit(benchmark::kMicrosecond);
 }
-
-void PanoramaChangingEveryTick(benchmark::State& state) {
-    Repaint(state, true);
-}
-
-// The compact canvas and a 1920-pixel-wide one, both at the panorama's 4 : 1.
-BENCHMARK(UnchangedPanorama)->Args({466, 115})->Args({1920, 480})->Unit(benchmark::kMicrosecond);
-BENCHMARK(PanoramaChangingEveryTick)->Args({466, 115})->Args({1920, 480})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir directory;
-    if (!directory.isValid()) {
-        std::fprintf(stderr, "no temporary directory\n");
-        return 1;
-    }
-    panoramaPath = WritePanorama(directory.path());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+
+    BenchCamera camera(kReadyPanorama);
+    BenchPanel compact(camera, kHostSize);
+    BenchPanel wide(camera, kHostSize);
+    wide.View().OnSizeModeRequest(SizeFullWidth);
+    for (BenchPanel* panel : {&compact, &wide})
+        ShowEveryOverlay(panel->View());
+    if (compact.View().Canvas()->width() != 466 || wide.View().Canvas()->width() != 1860)
+        BenchSetupFailed("the canvases are not 466 and 1860 pixels wide");
+    Register("compact", compact.View().Canvas());
+    Register("wide", wide.View().Canvas());
+
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -22,6 +22,7 @@ struct CameraOptions {
     std::string password;  // required; wiped once the salted key is derived
     std::string requestLogPath;
     std::string scenarioPath;
+    std::string scenarioText;  // the scenario as JSON text, read when no scenarioPath is given
     int lockoutAttempts = 5;
     int lockoutSeconds = 60;
     int keyIterations = 100000;  // PBKDF2 iterations of the stored key

@@ -128,8 +128,10 @@ bool CameraServer::Start(std::string* error) {
     PanoramaSettings panorama;
     SnapshotSettings snapshot;
     onvif::FaceScenario onvifScenario;
-    if (!options_.scenarioPath.empty()) {
-        std::optional<Scenario> scenario = Scenario::Load(options_.scenarioPath, &message);
+    if (!options_.scenarioPath.empty() || !options_.scenarioText.empty()) {
+        std::optional<Scenario> scenario = !options_.scenarioPath.empty()
+                                               ? Scenario::Load(options_.scenarioPath, &message)
+                                               : Scenario::Parse(options_.scenarioText, &message);
         if (!scenario) {
             return false;
         }

@@ -16,7 +16,7 @@ struct ConnectionLimits {
     int idleTimeoutMs = 5000;   // between requests on a kept-alive connection
     int writeTimeoutMs = 5000;  // each piece of a reply, while the peer takes nothing
     int lingerMs = 2000;        // after a refused body, how long its rest is read and dropped before closing
-    int requestsPerConnection = 100;
+    int requestsPerConnection = 1000;
     std::size_t maxHeaderBytes = 32 * 1024;
     std::size_t maxBodyBytes = 1024 * 1024;
     // Read ahead by all the connections in the waiting room; past it, bodies arrive at the workers instead.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -19,6 +20,9 @@ namespace {
 
 using Clock = PeerConnection::Clock;
 using std::chrono::milliseconds;
+
+// How long a worker waits for the next request on the connection it just served.
+constexpr int kFollowUpWaitMs = 1;
 
 // The connection whose request this thread serves, for the handler's calls below; null off the workers.
 thread_local PeerConnection* current = nullptr;
@@ -389,30 +393,52 @@ void ConnectionScheduler::RunWorker() {
 
 void ConnectionScheduler::Serve(Connection connection) {
     PeerConnection& c = *connection;
-    ++c.requestsServed;
-    c.phase = PeerConnection::Phase::Serving;
-    c.requestBytes = 0;
-    c.readLimit = RequestLimit();
-    c.overLimit = false;
-    c.timedOut = false;
-    c.closeAfterReply = false;
-    const bool last = c.requestsServed >= limits_.requestsPerConnection || Stopping();
-    bool closed = false;
-    current = &c;
-    ConnectionStream stream(c, limits_.writeTimeoutMs);
-    const bool served = serve_(stream, last, closed);
-    current = nullptr;
-    if (!served || closed || last || Stopping()) {
-        Close(std::move(connection));
-        return;
-    }
-    if (c.closeAfterReply) {
-        Linger(std::move(connection));
-        return;
-    }
-    c.phase = PeerConnection::Phase::Idle;
-    c.deadline = Clock::now() + milliseconds(limits_.idleTimeoutMs);
+    do {
+        ++c.requestsServed;
+        c.phase = PeerConnection::Phase::Serving;
+        c.requestBytes = 0;
+        c.readLimit = RequestLimit();
+        c.overLimit = false;
+        c.timedOut = false;
+        c.closeAfterReply = false;
+        const bool last = c.requestsServed >= limits_.requestsPerConnection || Stopping();
+        bool closed = false;
+        current = &c;
+        ConnectionStream stream(c, limits_.writeTimeoutMs);
+        bool served = serve_(stream, last, closed);
+        served = stream.Flush() && served;
+        current = nullptr;
+        if (!served || closed || last || Stopping()) {
+            Close(std::move(connection));
+            return;
+        }
+        if (c.closeAfterReply) {
+            Linger(std::move(connection));
+            return;
+        }
+        c.phase = PeerConnection::Phase::Idle;
+        c.deadline = Clock::now() + milliseconds(limits_.idleTimeoutMs);
+    } while (NextRequestArrived(c));
     HandBack(std::move(connection));
+}
+
+// A client that sends its next request as soon as it has the reply is served by the same worker, without the
+// two hand-overs through the waiting room. Only a whole request keeps the worker: anything less, after a
+// moment's wait, goes back to the room with what arrived.
+bool ConnectionScheduler::NextRequestArrived(PeerConnection& connection) {
+    if (connection.Pending().empty()) {
+        pollfd readable{connection.fd, POLLIN, 0};
+        if (poll(&readable, 1, kFollowUpWaitMs) <= 0 || (readable.revents & POLLIN) == 0) {
+            return false;
+        }
+        char buffer[16384];
+        const ssize_t got = recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0) {
+            return false;  // the room sees the close, or the error, again
+        }
+        connection.Append(buffer, static_cast<std::size_t>(got));
+    }
+    return Advance(connection) == Progress::Whole;
 }
 
 void ConnectionScheduler::HandBack(Connection connection) {

@@ -67,6 +67,7 @@ private:
 
     void RunWorker();
     void Serve(Connection connection);
+    bool NextRequestArrived(PeerConnection& connection);
     // Into the waiting room, from a worker.
     void HandBack(Connection connection);
     // The reply is out; what the peer still sends is read and dropped until it closes or lingerMs pass.

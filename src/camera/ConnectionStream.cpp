@@ -13,6 +13,9 @@ namespace {
 
 using Clock = PeerConnection::Clock;
 
+// The longest reply header held back for its body.
+constexpr std::size_t kMaxHeldHeader = 8192;
+
 // Waits for events on fd until deadline; false when it passed first.
 bool WaitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
@@ -85,19 +88,51 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+    const std::string_view piece(ptr, size);
+    const bool first = firstWrite_;
+    firstWrite_ = false;
+    if (first && piece.size() <= kMaxHeldHeader && piece.ends_with("\r\n\r\n")) {
+        header_.assign(piece);
+        return static_cast<ssize_t>(size);
+    }
+    if (!header_.empty()) {
+        header_.append(piece);
+        const bool sent = Send(header_.data(), header_.size());
+        header_.clear();
+        return sent ? static_cast<ssize_t>(size) : -1;
+    }
+    return Send(ptr, size) ? static_cast<ssize_t>(size) : -1;
+}
+
+bool ConnectionStream::Flush() {
+    if (header_.empty()) {
+        return true;
+    }
+    const bool sent = Send(header_.data(), header_.size());
+    header_.clear();
+    return sent;
+}
+
+// The socket is tried first; only a full send buffer waits, each time at most the write time-out.
+bool ConnectionStream::Send(const char* ptr, size_t size) {
     std::size_t written = 0;
     while (written < size) {
-        if (!is_writable()) {
-            return -1;
-        }
         const ssize_t sent = send(connection_.fd, ptr + written, size - written, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             written += static_cast<std::size_t>(sent);
-        } else if (sent < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            return -1;
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return false;
+        }
+        if (!is_writable()) {
+            return false;
         }
     }
-    return static_cast<ssize_t>(written);
+    return true;
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {

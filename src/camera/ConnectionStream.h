@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include <string>
+
 #include "PeerConnection.h"
 
 namespace kelomira::camera {
@@ -23,13 +25,20 @@ public:
     void get_remote_ip_and_port(std::string& ip, int& port) const override;
     void get_local_ip_and_port(std::string& ip, int& port) const override;
     socket_t socket() const override { return connection_.fd; }
+    // Sends a header still held back; false when that failed.
+    bool Flush();
+    ~ConnectionStream() override { Flush(); }
 
 private:
     // Reads what the socket has into the connection's buffer; false on time-out, end or error.
     bool Fill() const;
+    bool Send(const char* ptr, size_t size);
 
     PeerConnection& connection_;
     int writeTimeoutMs_;
+    // A reply's header waits here for the first piece of its body, so that a small reply leaves in one send.
+    std::string header_;
+    bool firstWrite_ = true;
 };
 
 }  // namespace kelomira::camera

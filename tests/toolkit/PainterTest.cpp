@@ -1,6 +1,7 @@
 #include "toolkit/CMemDC.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CaptionFont.h"
+#include "toolkit/PaintCall.h"
 
 #include "PixelTools.h"
 
@@ -227,6 +228,50 @@ TEST(Painter, ImageFileIsStretchedIntoTheRectangleAndAMissingOneDrawsNothing) {
     Surface missing(40, 20);
     missing.painter.DrawImageFile({10, 5, 30, 15}, directory.filePath("none.png").toStdString());
     EXPECT_EQ(missing.Picture(), FilledImage(40, 20));
+}
+
+// The canvas draws its layers' recorded calls: every kind must come out as the call itself draws it.
+TEST(Painter, RecordedCallsDrawNothingThenReplayToTheSamePicture) {
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString image = directory.filePath("tile.png");
+    ASSERT_TRUE(FilledImage(3, 2, Qt::darkCyan).save(image));
+    const auto drawEveryKind = [&image](CPainter& painter) {
+        painter.DrawLine(2, 3, 90, 40, 1, kRed);
+        painter.DrawLine(5, 70, 60, 20, 3, 0x00FF00);
+        painter.DrawFrame(10, 10, 50, 40, 1, 0xFF0000);
+        painter.FillArea({20, 20, 70, 60}, 0x00FFFF, false);
+        painter.FillArea({60, 5, 95, 15}, 0x808000, true);
+        CaptionItem caption;
+        caption.left = 30;
+        caption.top = 60;
+        caption.right = 90;
+        caption.bottom = 75;
+        caption.colour = 0x202020;
+        caption.text = "Replay";
+        painter.DrawCaption(caption);
+        painter.DrawProgressPie(55, 55, 95, 95, 75, 55, 75, 95, 1, 0x0080FF);
+        painter.DrawImageFile({80, 80, 98, 98}, image.toStdString());
+    };
+
+    Surface direct(100, 100);
+    drawEveryKind(direct.painter);
+    const QImage expected = direct.Picture();
+
+    Surface replayed(100, 100);
+    PaintCalls calls;
+    replayed.painter.RecordInto(&calls);
+    drawEveryKind(replayed.painter);
+    replayed.painter.RecordInto(nullptr);
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(replayed.image, FilledImage(100, 100)) << "recording draws nothing";
+    replayed.painter.Replay(calls);
+    EXPECT_EQ(replayed.Picture(), expected);
+
+    // Only a list that draws no image file can stand for a later drawing of itself.
+    EXPECT_FALSE(SameDrawing(calls, calls));
+    calls.pop_back();
+    EXPECT_TRUE(SameDrawing(calls, calls));
 }
 
 TEST(Painter, EveryCallLeavesThePenBrushAndFontAsItFoundThem) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,6 +184,64 @@ TEST(ImageCanvas, KindsFillTheirSlotsAndLayersPaintInTheOrderThreeZeroOneTwo) {
         EXPECT_EQ(layer.resizes[0].width, 200);
         EXPECT_EQ(layer.resizes[0].height, 80);
     }
+}
+
+// A layer is called on every repaint, and the picture follows what it draws, also when it draws as many calls
+// as before; a drawing that stays as it was leaves the picture as it was.
+TEST(ImageCanvas, EveryRepaintCallsTheLayersAndShowsWhatTheyDrawNow) {
+    struct Drawing {
+        int left = 10;
+        ColorRef colour = Rgb(255, 0, 0);
+        std::string caption;
+        int draws = 0;
+        static void Draw(CPainter* painter, void* context) {
+            auto* drawing = static_cast<Drawing*>(context);
+            ++drawing->draws;
+            painter->FillArea({drawing->left, 5, drawing->left + 20, 25}, drawing->colour, true);
+            CaptionItem caption;
+            caption.left = 60;
+            caption.top = 5;
+            caption.right = 100;
+            caption.bottom = 25;
+            caption.colour = 0;
+            caption.text = drawing->caption;
+            painter->DrawCaption(caption);
+        }
+    };
+    CImageCanvas canvas;
+    canvas.resize(120, 40);
+    Drawing drawing;
+    canvas.SetCallback(&Drawing::Draw, &drawing, CbDraw2);
+    canvas.Repaint();
+    ASSERT_EQ(Pixel(canvas.Picture(), 15, 10), qRgb(255, 0, 0));
+    const QImage first = canvas.Picture().copy();
+    canvas.Repaint();
+    EXPECT_EQ(drawing.draws, 2);
+    EXPECT_EQ(canvas.Picture(), first);
+
+    const struct {
+        const char* name;
+        std::function<void(Drawing&)> change;
+        QPoint changed;  // a pixel whose colour the change must alter
+    } rows[] = {
+        {"moved", [](Drawing& d) { d.left = 30; }, QPoint(15, 10)},
+        {"recoloured", [](Drawing& d) { d.colour = Rgb(0, 0, 255); }, QPoint(35, 10)},
+        {"captioned", [](Drawing& d) { d.caption = "WWW"; }, QPoint(-1, -1)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage before = canvas.Picture().copy();
+        row.change(drawing);
+        canvas.Repaint();
+        EXPECT_NE(canvas.Picture(), before);
+        if (row.changed.x() >= 0) {
+            EXPECT_NE(Pixel(canvas.Picture(), row.changed.x(), row.changed.y()),
+                      Pixel(before, row.changed.x(), row.changed.y()));
+        }
+    }
+    // The blue box alone where it went, on the flat background where it was.
+    EXPECT_EQ(Pixel(canvas.Picture(), 35, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(Pixel(canvas.Picture(), 15, 10), kFlat);
 }
 
 // A canvas inside a window, driven by real pointer events through the window system.

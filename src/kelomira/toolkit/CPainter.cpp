@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace kelomira {
@@ -77,7 +78,52 @@ QRect OutlineRect(int left, int top, int right, int bottom) {
 
 }  // namespace
 
+bool CPainter::Recorded(PaintCall call) {
+    if (recording_ == nullptr)
+        return false;
+    recording_->push_back(std::move(call));
+    return true;
+}
+
+void CPainter::Replay(const PaintCalls& calls) {
+    PaintCalls* const recording = std::exchange(recording_, nullptr);
+    for (const PaintCall& call : calls) {
+        const auto& v = call.values;
+        switch (call.kind) {
+            case PaintCall::Line:
+                DrawLine(v[0], v[1], v[2], v[3], v[4], call.colour);
+                break;
+            case PaintCall::Frame:
+                DrawFrame(v[0], v[1], v[2], v[3], v[4], call.colour);
+                break;
+            case PaintCall::Fill:
+                FillArea(QrxRect{v[0], v[1], v[2], v[3]}, call.colour, call.opaque);
+                break;
+            case PaintCall::Caption: {
+                CaptionItem caption;
+                caption.left = v[0];
+                caption.top = v[1];
+                caption.right = v[2];
+                caption.bottom = v[3];
+                caption.colour = call.colour;
+                caption.text = call.text;
+                DrawCaption(std::move(caption));
+                break;
+            }
+            case PaintCall::ProgressPie:
+                DrawProgressPie(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], call.colour);
+                break;
+            case PaintCall::ImageFile:
+                DrawImageFile(QrxRect{v[0], v[1], v[2], v[3]}, call.text);
+                break;
+        }
+    }
+    recording_ = recording;
+}
+
 void CPainter::DrawLine(int x1, int y1, int x2, int y2, int penWidth, ColorRef colour) {
+    if (Recorded({.kind = PaintCall::Line, .values = {x1, y1, x2, y2, penWidth}, .colour = colour}))
+        return;
     if (surface_ == nullptr)
         return;
     SurfaceState state(*surface_);
@@ -97,6 +143,9 @@ void CPainter::DrawLine(int x1, int y1, int x2, int y2, int penWidth, ColorRef c
 }
 
 void CPainter::DrawFrame(int left, int top, int right, int bottom, int penWidth, ColorRef colour) {
+    if (Recorded(
+            {.kind = PaintCall::Frame, .values = {left, top, right, bottom, penWidth}, .colour = colour}))
+        return;
     if (surface_ == nullptr || left == right || top == bottom)
         return;
     SurfaceState state(*surface_);
@@ -106,6 +155,11 @@ void CPainter::DrawFrame(int left, int top, int right, int bottom, int penWidth,
 }
 
 void CPainter::FillArea(const QrxRect& rect, ColorRef colour, bool opaque) {
+    if (Recorded({.kind = PaintCall::Fill,
+                  .values = {rect.left, rect.top, rect.right, rect.bottom},
+                  .colour = colour,
+                  .opaque = opaque}))
+        return;
     if (surface_ == nullptr)
         return;
     SurfaceState state(*surface_);
@@ -125,6 +179,10 @@ void CPainter::FillArea(const QrxRect& rect, ColorRef colour, bool opaque) {
 }
 
 void CPainter::DrawImageFile(const QrxRect& rect, const std::string& path) {
+    if (Recorded({.kind = PaintCall::ImageFile,
+                  .values = {rect.left, rect.top, rect.right, rect.bottom},
+                  .text = path}))
+        return;
     if (surface_ == nullptr)
         return;
     const QImage image(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
@@ -136,6 +194,11 @@ void CPainter::DrawImageFile(const QrxRect& rect, const std::string& path) {
 }
 
 void CPainter::DrawCaption(CaptionItem item) {
+    if (Recorded({.kind = PaintCall::Caption,
+                  .values = {item.left, item.top, item.right, item.bottom},
+                  .colour = item.colour,
+                  .text = item.text}))
+        return;
     if (surface_ == nullptr)
         return;
     const CaptionFont caption = MakeCaptionFont(item.bottom - item.top);
@@ -156,6 +219,10 @@ void CPainter::DrawCaption(CaptionItem item) {
 
 void CPainter::DrawProgressPie(int left, int top, int right, int bottom, int endX, int endY, int startX,
                                int startY, int penWidth, ColorRef colour) {
+    if (Recorded({.kind = PaintCall::ProgressPie,
+                  .values = {left, top, right, bottom, endX, endY, startX, startY, penWidth},
+                  .colour = colour}))
+        return;
     if (surface_ == nullptr || left == right || top == bottom)
         return;
     SurfaceState state(*surface_);

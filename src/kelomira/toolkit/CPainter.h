@@ -2,6 +2,7 @@
 
 #include "QrxRecords.h"
 #include "toolkit/ColorRef.h"
+#include "toolkit/PaintCall.h"
 
 #include <array>
 #include <cstdint>
@@ -35,6 +36,11 @@ public:
     void AttachDC(QPainter* surface) { surface_ = surface; }
     QPainter* Surface() const { return surface_; }
 
+    // While calls is set, every drawing call below is appended to it instead of drawn (null draws again).
+    void RecordInto(PaintCalls* calls) { recording_ = calls; }
+    // Draws recorded calls onto the surface, each as the call itself would have drawn it.
+    void Replay(const PaintCalls& calls);
+
     // The end point itself is not drawn.
     void DrawLine(int x1, int y1, int x2, int y2, int penWidth, ColorRef colour);
     // Outline only; with a 1-pixel pen it lies inside left..right-1, top..bottom-1.
@@ -52,7 +58,11 @@ public:
                          int penWidth, ColorRef colour);
 
 private:
+    // Appends the call when recording; true then, and the call draws nothing now.
+    bool Recorded(PaintCall call);
+
     QPainter* surface_ = nullptr;
+    PaintCalls* recording_ = nullptr;
 };
 
 }  // namespace kelomira

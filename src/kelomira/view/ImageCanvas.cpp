@@ -6,6 +6,7 @@
 #include <QTimerEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace kelomira {
 namespace {
@@ -100,20 +101,31 @@ void CImageCanvas::SetCallback(CanvasResizeProc function, void* context, int kin
 }
 
 void CImageCanvas::Repaint() {
-    if (picture_.size() != size())
+    if (picture_.size() != size()) {
         picture_ = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
-    if (!picture_.isNull()) {
-        QPainter surface(&picture_);
-        painter_.AttachDC(&surface);
-        PaintBackground(surface);
-        PaintOverlays();
-        painter_.AttachDC(nullptr);
+        pictureBuilt_ = false;
     }
+    if (picture_.isNull()) {
+        update();
+        return;
+    }
+    const QImage* panorama = imageReady_ ? background_.Picture(imagePath_, picture_.size()) : nullptr;
+    const uint64_t background = panorama != nullptr ? background_.Serial() : 0;
+    RecordOverlays();
+    if (pictureBuilt_ && background == builtBackground_ && SameDrawing(overlays_, builtOverlays_))
+        return;
+    QPainter surface(&picture_);
+    painter_.AttachDC(&surface);
+    PaintBackground(surface, panorama);
+    painter_.Replay(overlays_);
+    painter_.AttachDC(nullptr);
+    std::swap(overlays_, builtOverlays_);
+    builtBackground_ = background;
+    pictureBuilt_ = true;
     update();
 }
 
-void CImageCanvas::PaintBackground(QPainter& surface) {
-    const QImage* panorama = imageReady_ ? background_.Picture(imagePath_, picture_.size()) : nullptr;
+void CImageCanvas::PaintBackground(QPainter& surface, const QImage* panorama) {
     if (panorama != nullptr) {
         surface.drawImage(0, 0, *panorama);
         return;
@@ -121,12 +133,17 @@ void CImageCanvas::PaintBackground(QPainter& surface) {
     painter_.FillArea(QrxRect{0, 0, picture_.width(), picture_.height()}, kBackground, true);
 }
 
-void CImageCanvas::PaintOverlays() {
+// The layers draw into a list of calls, in their order, to be compared with the picture's before any of it
+// is drawn.
+void CImageCanvas::RecordOverlays() {
+    overlays_.clear();
+    painter_.RecordInto(&overlays_);
     for (const int index : kPaintOrder) {
         const Layer& layer = layers_[static_cast<size_t>(index)];
         if (layer.draw != nullptr)
             layer.draw(&painter_, layer.context);
     }
+    painter_.RecordInto(nullptr);
 }
 
 // Until the first repaint the parent's background shows through.

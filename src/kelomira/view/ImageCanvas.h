@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/CPainter.h"
+#include "toolkit/PaintCall.h"
 #include "view/CanvasCallbacks.h"
 #include "view/ScaledImageCache.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace kelomira {
@@ -37,7 +39,8 @@ public:
     bool IsImageReady() const { return imageReady_; }
 
     bool IsRepaintTimerRunning() const { return repaintTimerId_ != 0; }
-    // One repaint, as the timer runs it: the picture is rebuilt and shown.
+    // One repaint, as the timer runs it: every layer draws, and the picture is rebuilt and shown when the
+    // background or any layer's drawing differs from what the picture holds.
     void Repaint();
     // The picture the last repaint built; null before the first one.
     const QImage& Picture() const { return picture_; }
@@ -62,8 +65,8 @@ private:
     };
 
     void StartRepaintTimer();
-    void PaintBackground(QPainter& surface);
-    void PaintOverlays();
+    void PaintBackground(QPainter& surface, const QImage* panorama);
+    void RecordOverlays();
     void NotifyMouse(CanvasMouseEvent event, const QMouseEvent& mouse);
 
     std::array<Layer, 4> layers_{};
@@ -74,6 +77,12 @@ private:
     bool imageReady_ = false;
     QImage picture_;
     CScaledImageCache background_;
+    // What the picture was last built from: the panorama's serial (0: the flat background) and the layers'
+    // drawing. A tick that would build it from the same leaves it, and the screen, as they are.
+    bool pictureBuilt_ = false;
+    uint64_t builtBackground_ = 0;
+    PaintCalls builtOverlays_;
+    PaintCalls overlays_;
 };
 
 }  // namespace kelomira

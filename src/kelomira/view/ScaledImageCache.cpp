@@ -41,6 +41,7 @@ const QImage* CScaledImageCache::Picture(const std::string& path, QSize size) {
         picture_ = reader.read();
         if (!picture_.isNull() && picture_.size() != size)
             picture_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ++serial_;
         valid_ = true;
         path_ = path;
         size_ = size;

@@ -19,6 +19,8 @@ public:
     // The file at path stretched to size, or null when nothing is there or it cannot be decoded.
     const QImage* Picture(const std::string& path, QSize size);
     void Clear();
+    // Grows every time Picture decodes a file anew, so equal serials mean the same picture; never 0.
+    uint64_t Serial() const { return serial_; }
 
 private:
     struct FileIdentity {
@@ -38,6 +40,7 @@ private:
     FileIdentity identity_;
     uint64_t writeSerial_ = 0;
     QImage picture_;  // null when the file could not be decoded
+    uint64_t serial_ = 1;
 };
 
 }  // namespace kelomira

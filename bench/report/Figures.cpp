@@ -1,0 +1,299 @@
+#include "Figures.h"
+
+#include <cstdio>
+
+namespace {
+
+// kelomira-viewer is merged, but starts with exactly one panel on its built-in camera, or one per --camera.
+constexpr const char* kViewerPending =
+    "the viewer cannot start without a panel or with more than one built-in camera yet";
+constexpr const char* kViewerStartPending =
+    "the viewer does not yet say when its first panorama reaches the screen";
+
+const char* const kCanvas = "Canvas repaint";
+const char* const kRequests = "Requests to the camera";
+const char* const kCodec = "Codec";
+const char* const kImages = "Image files";
+const char* const kPanel = "The panel in its event loop";
+const char* const kCamera = "The simulator";
+const char* const kViewer = "The viewer";
+
+// Measurements are in microseconds, counters as they are.
+double FromMeasured(double value, FigureUnit unit) {
+    return unit == FigureUnit::Millis ? value / 1000 : value;
+}
+
+std::vector<Figure> MakeFigures() {
+    std::vector<Figure> figures;
+    auto add = [&figures](Figure figure) { figures.push_back(figure); };
+    using enum FigureUnit;
+
+    const char* cached = "one QPainter::drawImage of the cached picture";
+    add({.section = kCanvas,
+         .name = "repaint, unchanged panorama, view box + 12 preset boxes + a tour path, 466 x 115 (compact)",
+         .key = "canvas/unchanged/compact",
+         .unit = Micros,
+         .referenceName = cached,
+         .referenceKey = "canvas/drawImage/compact",
+         .atMost = 50.0,
+         .ratioAtMost = 3.0});
+    add({.section = kCanvas,
+         .name = "the same, 1860 x 463 (full width)",
+         .key = "canvas/unchanged/wide",
+         .unit = Micros,
+         .referenceName = cached,
+         .referenceKey = "canvas/drawImage/wide",
+         .atMost = 300.0,
+         .ratioAtMost = 3.0});
+    struct Changed {
+        const char* name;
+        const char* key;
+        const char* referenceKey;
+    };
+    for (const Changed& changed : {Changed{"the same repaint with the file changed on every tick, compact",
+                                           "canvas/changedEveryTick/compact", "canvas/unchanged/compact"},
+                                   Changed{"the same repaint with the file changed on every tick, full width",
+                                           "canvas/changedEveryTick/wide", "canvas/unchanged/wide"}})
+        add({.section = kCanvas,
+             .name = changed.name,
+             .key = changed.key,
+             .unit = Micros,
+             .referenceName = "the unchanged repaint",
+             .referenceKey = changed.referenceKey,
+             .ratioAtLeast = 100.0});
+
+    const char* echo = "raw TCP echo round trip on loopback";
+    const char* requestFailures = "request/syncRequest/iterations:20000:failures";
+    add({.section = kRequests,
+         .name = "CLIENT_SyncRequest round trip, small reply: median",
+         .key = "request/syncRequest/iterations:20000:p50_us",
+         .unit = Micros,
+         .referenceName = echo,
+         .referenceKey = "request/echo/iterations:20000:p50_us",
+         .atMost = 60.0,
+         .ratioAtMost = 4.0,
+         .mustBeZeroKey = requestFailures});
+    add({.section = kRequests,
+         .name = "CLIENT_SyncRequest round trip, small reply: 99th percentile",
+         .key = "request/syncRequest/iterations:20000:p99_us",
+         .unit = Micros,
+         .referenceName = echo,
+         .referenceKey = "request/echo/iterations:20000:p99_us",
+         .atMost = 500.0,
+         .mustBeZeroKey = requestFailures});
+    struct Threads {
+        const char* name;
+        const char* key;
+        const char* failures;
+        double atLeast;
+    };
+    for (const Threads& threads : {Threads{"one login handle from 1 thread",
+                                           "request/sharedHandle/real_time/threads:1:items_per_second",
+                                           "request/sharedHandle/real_time/threads:1:failures", 15000},
+                                   Threads{"one login handle from 2 threads",
+                                           "request/sharedHandle/real_time/threads:2:items_per_second",
+                                           "request/sharedHandle/real_time/threads:2:failures", 25000},
+                                   Threads{"one login handle from 8 threads",
+                                           "request/sharedHandle/real_time/threads:8:items_per_second",
+                                           "request/sharedHandle/real_time/threads:8:failures", 50000}})
+        add({.section = kRequests,
+             .name = threads.name,
+             .key = threads.key,
+             .unit = PerSecond,
+             .atLeast = threads.atLeast,
+             .mustBeZeroKey = threads.failures});
+
+    struct Codec {
+        const char* name;
+        const char* key;
+        const char* referenceKey;
+    };
+    for (const Codec& codec :
+         {Codec{"parse a 300-preset table (PtzPreset)", "codec/parse/presets", "codec/nlohmannParse/presets"},
+          Codec{"parse 8 tours x 300 points (PtzTour)", "codec/parse/tours", "codec/nlohmannParse/tours"},
+          Codec{"pack a 300-entry PointList (getKeloMiraPoints)", "codec/pack/points",
+                "codec/nlohmannParse/points"}})
+        add({.section = kCodec,
+             .name = codec.name,
+             .key = codec.key,
+             .unit = Micros,
+             .referenceName = "nlohmann::json::parse of the same text",
+             .referenceKey = codec.referenceKey,
+             .ratioAtMost = 2.0});
+
+    add({.section = kImages,
+         .name = "SaveScaledCopy of a 2400 x 600 panorama to 4800 x 1200",
+         .key = "scaledCopy/saveScaledCopy",
+         .unit = Millis,
+         .referenceName = "decoding and encoding the same pictures with libjpeg-turbo alone",
+         .referenceKey = "scaledCopy/libjpeg",
+         .atMost = 60.0,
+         .ratioAtMost = 1.5});
+
+    add({.section = kPanel,
+         .name = "from UM_GENERATE_END to the new panorama on the canvas, 2400 x 600, worst of the runs",
+         .key = "view/endToCanvas/max",
+         .unit = Millis,
+         .referenceName = "its download, scaled copy and first repaint, each alone",
+         .referenceKey =
+             "view/endToCanvas/download+view/endToCanvas/scaledCopy+view/endToCanvas/firstRepaint",
+         .atMost = 150.0});
+    add({.section = kPanel,
+         .name = "longest stall of the user-interface thread, panel shown and idle",
+         .key = "view/stall/idle",
+         .unit = Millis,
+         .atMost = 5.0});
+    add({.section = kPanel,
+         .name = "longest stall of the user-interface thread while a generation runs",
+         .key = "view/stall/generation",
+         .unit = Millis,
+         .atMost = 20.0});
+
+    add({.section = kCamera,
+         .name = "a full-size panorama picture (2400 x 600) rendered and encoded",
+         .key = "camera/panorama",
+         .unit = Millis,
+         .atMost = 150.0});
+    struct LiveView {
+        const char* name;
+        const char* key;
+    };
+    for (const LiveView& live :
+         {LiveView{"one live picture (/snapshot.jpg) rendered and encoded: the ground, [180, 30, 1]",
+                   "LiveViewJpeg/Ground"},
+          LiveView{"the same: the town close up, [110, 0, 3]", "LiveViewJpeg/Town"},
+          LiveView{"the same: across pan 0, [350, -10, 1]", "LiveViewJpeg/AcrossNorth"},
+          LiveView{"the same: preset 8 at zoom 30, [84, 40, 30]", "LiveViewJpeg/PresetAtZoom30"}})
+        add({.section = kCamera, .name = live.name, .key = live.key, .unit = Millis, .atMost = 10.0});
+
+    const char* noPanel = "the viewer with no panel";
+    add({.section = kViewer,
+         .name = "CPU of a viewer showing one idle panel for 30 s, compact, Xvfb with xcb",
+         .key = "",
+         .unit = Percent,
+         .referenceName = noPanel,
+         .atMost = 0.5,
+         .pendingReason = kViewerPending});
+    add({.section = kViewer,
+         .name = "the same at full width",
+         .key = "",
+         .unit = Percent,
+         .referenceName = noPanel,
+         .atMost = 1.0,
+         .pendingReason = kViewerPending});
+    add({.section = kViewer,
+         .name = "CPU of a viewer showing 16 idle panels (16 built-in cameras) for 30 s",
+         .key = "",
+         .unit = Percent,
+         .referenceName = "16 times the one-panel figure",
+         .atMost = 5.0,
+         .ratioAtMost = 1.0,
+         .pendingReason = kViewerPending});
+    add({.section = kViewer,
+         .name = "resident memory: viewer with one panel, its built-in camera included",
+         .key = "",
+         .unit = MiB,
+         .atMost = 80.0,
+         .pendingReason = kViewerPending});
+    add({.section = kViewer,
+         .name = "resident memory: each further panel",
+         .key = "",
+         .unit = MiB,
+         .atMost = 16.0,
+         .pendingReason = kViewerPending});
+    add({.section = kViewer,
+         .name = "viewer start to the first panorama on screen, built-in camera",
+         .key = "",
+         .unit = Millis,
+         .atMost = 1500.0,
+         .pendingReason = kViewerStartPending});
+    return figures;
+}
+
+}  // namespace
+
+const std::vector<Figure>& AllFigures() {
+    static const std::vector<Figure> figures = MakeFigures();
+    return figures;
+}
+
+Evaluation Evaluate(const Figure& figure, const Measurements& measurements) {
+    Evaluation evaluation;
+    if (figure.pendingReason != nullptr) {
+        evaluation.verdict = Verdict::Pending;
+        return evaluation;
+    }
+    if (const auto value = measurements.Find(figure.key))
+        evaluation.value = FromMeasured(*value, figure.unit);
+    if (figure.referenceKey != nullptr)
+        if (const auto reference = measurements.Sum(figure.referenceKey))
+            evaluation.reference = FromMeasured(*reference, figure.unit);
+    if (figure.mustBeZeroKey != nullptr)
+        evaluation.mustBeZero = measurements.Find(figure.mustBeZeroKey);
+    const bool needsReference = figure.ratioAtMost || figure.ratioAtLeast;
+    if (!evaluation.value || (needsReference && !evaluation.reference) ||
+        (figure.mustBeZeroKey != nullptr && !evaluation.mustBeZero))
+        return evaluation;  // not measured
+    if (evaluation.reference && *evaluation.reference > 0)
+        evaluation.ratio = *evaluation.value / *evaluation.reference;
+    const double value = *evaluation.value;
+    bool met = (!figure.atMost || value <= *figure.atMost) && (!figure.atLeast || value >= *figure.atLeast);
+    if (needsReference)
+        met = met && evaluation.ratio && (!figure.ratioAtMost || *evaluation.ratio <= *figure.ratioAtMost) &&
+              (!figure.ratioAtLeast || *evaluation.ratio >= *figure.ratioAtLeast);
+    if (evaluation.mustBeZero)
+        met = met && *evaluation.mustBeZero == 0;
+    evaluation.verdict = met ? Verdict::Met : Verdict::Missed;
+    return evaluation;
+}
+
+std::string FormatValue(double value, FigureUnit unit) {
+    char text[64];
+    switch (unit) {
+        case FigureUnit::Micros:
+            std::snprintf(text, sizeof text,
+                          value < 10    ? "%.2f µs"
+                          : value < 100 ? "%.1f µs"
+                                        : "%.0f µs",
+                          value);
+            break;
+        case FigureUnit::Millis:
+            std::snprintf(text, sizeof text,
+                          value < 10    ? "%.2f ms"
+                          : value < 100 ? "%.1f ms"
+                                        : "%.0f ms",
+                          value);
+            break;
+        case FigureUnit::PerSecond:
+            std::snprintf(text, sizeof text, "%.0f /s", value);
+            break;
+        case FigureUnit::Percent:
+            std::snprintf(text, sizeof text, "%.2f %% of one core", value);
+            break;
+        case FigureUnit::MiB:
+            std::snprintf(text, sizeof text, "%.1f MiB", value);
+            break;
+    }
+    return text;
+}
+
+std::string DescribeTarget(const Figure& figure) {
+    std::string target;
+    auto append = [&target](const std::string& part) { target += (target.empty() ? "" : ", ") + part; };
+    char text[64];
+    if (figure.ratioAtMost) {
+        std::snprintf(text, sizeof text, "at most %gx the reference", *figure.ratioAtMost);
+        append(text);
+    }
+    if (figure.ratioAtLeast) {
+        std::snprintf(text, sizeof text, "at least %gx the reference", *figure.ratioAtLeast);
+        append(text);
+    }
+    if (figure.atMost)
+        append("at most " + FormatValue(*figure.atMost, figure.unit));
+    if (figure.atLeast)
+        append("at least " + FormatValue(*figure.atLeast, figure.unit));
+    if (figure.mustBeZeroKey != nullptr)
+        append("none failing");
+    return target;
+}

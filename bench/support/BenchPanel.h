@@ -1,0 +1,32 @@
+#pragma once
+
+#include "BenchCamera.h"
+
+#include <QSize>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace kelomira {
+class CKeloMiraDlg;
+class CKeloMiraHandle;
+}  // namespace kelomira
+
+// A host window with one panel shown in it, as a host shows it: the handle logs in to the camera by itself,
+// gets an image directory of its own and shows the view, which fetches the camera's panorama if it has one.
+class BenchPanel {
+public:
+    BenchPanel(BenchCamera& camera, QSize hostSize);
+    ~BenchPanel();
+    BenchPanel(const BenchPanel&) = delete;
+    BenchPanel& operator=(const BenchPanel&) = delete;
+
+    kelomira::CKeloMiraDlg& View();
+    QWidget& Host() { return host_; }
+
+private:
+    QTemporaryDir directory_;
+    QWidget host_;
+    std::unique_ptr<kelomira::CKeloMiraHandle> handle_;
+};

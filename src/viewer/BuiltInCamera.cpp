@@ -1,0 +1,40 @@
+#include "BuiltInCamera.h"
+
+#include <QRandomGenerator>
+
+namespace kelomira::viewer {
+
+CBuiltInCamera::~CBuiltInCamera() {
+    if (server_)
+        server_->Stop();
+    password_.fill('\0');
+}
+
+bool CBuiltInCamera::Start(const QString& requestLog, const QString& scenarioJson, QString* problem) {
+    quint32 random[6];
+    QRandomGenerator::system()->fillRange(random);
+    password_ = QByteArray(reinterpret_cast<const char*>(random), sizeof random).toBase64();
+
+    camera::CameraOptions options;
+    options.listenAddress = Host().toStdString();
+    options.port = 0;
+    options.user = User().toStdString();
+    options.password = password_.toStdString();
+    options.requestLogPath = requestLog.toStdString();
+    options.scenarioText = scenarioJson.toStdString();
+    server_ = std::make_unique<camera::CameraServer>(std::move(options));
+    std::string error;
+    if (!server_->Start(&error)) {
+        server_.reset();
+        if (problem != nullptr)
+            *problem = "the built-in camera did not start: " + QString::fromStdString(error);
+        return false;
+    }
+    return true;
+}
+
+int CBuiltInCamera::Port() const {
+    return server_ ? server_->Port() : 0;
+}
+
+}  // namespace kelomira::viewer

@@ -1,0 +1,241 @@
+#include "CameraTab.h"
+
+#include "LoginMessages.h"
+#include "PasswordFile.h"
+#include "TabNotice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+namespace kelomira::viewer {
+
+CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, CameraTabSetup setup,
+                       QString imageDirectory, TextLanguage language, QWidget* parent)
+    : QWidget(parent),
+      module_(module),
+      worker_(worker),
+      setup_(std::move(setup)),
+      imageDirectory_(std::move(imageDirectory)),
+      language_(language),
+      panelHost_(new QWidget(this)),
+      livePictureSlot_(new QWidget(this)),
+      notice_(new CTabNotice(panelHost_)) {
+    // The panel places and sizes itself inside its parent; the layout only centres the notice.
+    panelHost_->setObjectName("panelHost");
+    QPalette stage = panelHost_->palette();
+    stage.setColor(QPalette::Window, QColor::fromRgb(kStageColour));
+    panelHost_->setPalette(stage);
+    panelHost_->setAutoFillBackground(true);
+    // The notice is a light card on the dark stage: its colours are set, not inherited from the stage.
+    QPalette card = QApplication::palette();
+    card.setColor(QPalette::Window, card.color(QPalette::Window));
+    card.setColor(QPalette::WindowText, card.color(QPalette::WindowText));
+    notice_->setPalette(card);
+    notice_->setAutoFillBackground(true);
+    auto* centre = new QGridLayout(panelHost_);
+    centre->addWidget(notice_, 0, 0, Qt::AlignCenter);
+    livePictureSlot_->setObjectName("livePictureSlot");
+    livePictureSlot_->hide();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(panelHost_, 1);
+    row->addWidget(livePictureSlot_);
+
+    connect(notice_, &CTabNotice::ReconnectClicked, this, &CCameraTab::Connect);
+    connect(notice_, &CTabNotice::LoginAsClicked, this,
+            [this] { emit PasswordNeeded("Log in to " + setup_.address.ToText() + "."); });
+    sessionTimer_.setInterval(kSessionCheckMs);
+    connect(&sessionTimer_, &QTimer::timeout, this, &CCameraTab::CheckSession);
+    ShowNotice(State::Idle, QString());
+}
+
+QSize CCameraTab::sizeHint() const {
+    return kPreferredSize;
+}
+
+CCameraTab::~CCameraTab() {
+    sessionTimer_.stop();
+    // The panel goes first: it does not log out a login it was given, and may still be using it.
+    panel_.reset();
+    worker_.Logout(handle_);
+}
+
+QString CCameraTab::Title() const {
+    return setup_.title.isEmpty() ? setup_.address.ToText() : setup_.title;
+}
+
+QString CCameraTab::StatusText() const {
+    static const char* const kStates[] = {"Not logged in", "Logging in...",        "Logged in",
+                                          "Log-in failed", "Camera not answering", "Logged out"};
+    return setup_.address.ToText() + "  ·  user " + setup_.user + "  ·  " + kStates[static_cast<int>(state_)];
+}
+
+void CCameraTab::Connect() {
+    switch (setup_.password.kind) {
+        case PasswordSource::Known:
+            ConnectWith(setup_.user, setup_.password.known);
+            return;
+        case PasswordSource::File: {
+            const PasswordFileResult file = ReadPasswordFile(setup_.password.filePath);
+            if (!file.ok()) {
+                emit Warning(file.problem);
+                ShowNotice(State::Failed, "Cannot log in: " + file.problem + ".");
+                emit PasswordNeeded(file.problem + ": enter the password for " + setup_.address.ToText() +
+                                    ".");
+                return;
+            }
+            if (!file.warning.isEmpty() && !warnedAboutFile_) {
+                warnedAboutFile_ = true;
+                emit Warning(file.warning);
+            }
+            ConnectWith(setup_.user, file.password);
+            return;
+        }
+        case PasswordSource::Ask:
+            emit PasswordNeeded("Enter the password for " + setup_.address.ToText() + ".");
+            return;
+    }
+}
+
+void CCameraTab::ConnectWith(const QString& user, QByteArray password) {
+    setup_.user = user;
+    const int attempt = ++attempt_;
+    sessionTimer_.stop();
+    // A panel that is shown stays while its login is renewed.
+    if (state_ == State::LoggedIn) {
+        state_ = State::Connecting;
+        emit StateChanged();
+    } else {
+        ShowNotice(State::Connecting, QString());
+    }
+    LoginRequest request{setup_.address.host, setup_.address.port, user, std::move(password)};
+    worker_.Login(std::move(request), this,
+                  [this, attempt](const LoginOutcome& outcome) { OnLoginDone(attempt, outcome); });
+}
+
+void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
+    if (attempt != attempt_) {
+        worker_.Logout(outcome.handle);
+        return;
+    }
+    if (outcome.handle <= 0) {
+        HidePanel();
+        EndLogin();
+        ShowNotice(State::Failed, LoginErrorMessage(outcome.error));
+        return;
+    }
+    const int previous = handle_;
+    handle_ = outcome.handle;
+    if (!ShowPanel(handle_))
+        return;
+    // Only now that the panel holds the new login can the old one go.
+    worker_.Logout(previous);
+    state_ = State::LoggedIn;
+    message_.clear();
+    sessionTimer_.start();
+    emit StateChanged();
+}
+
+bool CCameraTab::ShowPanel(int handle) {
+    const QByteArray host = setup_.address.host.toUtf8();
+    if (!panel_) {
+        panel_ = module_.CreatePanel();
+        if (!panel_) {
+            EndLogin();
+            ShowNotice(State::Failed,
+                       "The panel module could not make a panel: is libQrxJsonsdk.so missing beside " +
+                           module_.Path() + "?");
+            return false;
+        }
+        // The host's calling order: parent, login, image directory, texts, show.
+        panel_->SetParentWindow(panelHost_);
+        panel_->AttachLogin(host.constData(), setup_.address.port, handle);
+        const QString folder = QDir(imageDirectory_).filePath(CameraFolderName(setup_.address));
+        panel_->SetImageDirectory(QFile::encodeName(folder).constData());
+        panel_->SetTextLookup(HostTextLookup(), HostTextLookupData(language_));
+    } else {
+        panel_->AttachLogin(host.constData(), setup_.address.port, handle);
+    }
+    notice_->hide();
+    panel_->Show(true);
+    return true;
+}
+
+void CCameraTab::HidePanel() {
+    if (panel_)
+        panel_->Show(false);
+}
+
+void CCameraTab::EndLogin() {
+    sessionTimer_.stop();
+    worker_.Logout(handle_);
+    handle_ = 0;
+}
+
+void CCameraTab::Logout() {
+    ++attempt_;
+    HidePanel();
+    EndLogin();
+    ShowNotice(State::LoggedOut, "Logged out of " + setup_.address.ToText() + ".");
+}
+
+void CCameraTab::SetLanguage(TextLanguage language) {
+    language_ = language;
+    if (panel_)
+        panel_->SetTextLookup(HostTextLookup(), HostTextLookupData(language_));
+}
+
+void CCameraTab::CheckSession() {
+    if (checking_ || handle_ <= 0)
+        return;
+    checking_ = true;
+    const int attempt = attempt_;
+    worker_.CheckSession(handle_, this, [this, attempt](int error) {
+        checking_ = false;
+        if (attempt == attempt_ && state_ == State::LoggedIn)
+            OnSessionChecked(error);
+    });
+}
+
+void CCameraTab::OnSessionChecked(int error) {
+    if (!IsConnectionLost(error))
+        return;
+    HidePanel();
+    sessionTimer_.stop();
+    ShowNotice(State::Lost, LoginErrorMessage(error));
+}
+
+void CCameraTab::ShowNotice(State state, const QString& message) {
+    state_ = state;
+    message_ = message;
+    const QString where =
+        Title() == setup_.address.ToText() ? Title() : Title() + " (" + setup_.address.ToText() + ")";
+    switch (state) {
+        case State::Idle:
+            notice_->Show(where, "Not logged in.", false);
+            break;
+        case State::Connecting:
+            notice_->Show("Logging in to " + where + "...", QString(), true);
+            break;
+        case State::LoggedIn:
+            notice_->hide();
+            break;
+        case State::Failed:
+            notice_->Show("Cannot log in to " + where, message, false);
+            break;
+        case State::Lost:
+            notice_->Show("The camera " + where + " does not answer", message + " Reconnect once it is back.",
+                          false);
+            break;
+        case State::LoggedOut:
+            notice_->Show(where, message, false);
+            break;
+    }
+    emit StateChanged();
+}
+
+}  // namespace kelomira::viewer

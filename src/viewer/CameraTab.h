@@ -1,0 +1,103 @@
+#pragma once
+
+#include "CameraAddress.h"
+#include "HostTexts.h"
+#include "ModuleLibrary.h"
+#include "SessionWorker.h"
+
+#include <QByteArray>
+#include <QRgb>
+#include <QTimer>
+#include <QWidget>
+
+namespace kelomira::viewer {
+
+class CTabNotice;
+
+// Where a tab takes the password from at each log-in.
+struct PasswordSource {
+    enum Kind { Ask, File, Known };
+    Kind kind = Ask;
+    QString filePath;  // File
+    QByteArray known;  // Known: the built-in camera's
+};
+
+struct CameraTabSetup {
+    CameraAddress address;
+    QString user = "admin";
+    PasswordSource password;
+    QString title;  // the tab's name; the address when empty
+};
+
+// One camera: its tab page is the panel's parent window. The tab logs in off the user-interface thread,
+// hands the login to its panel, checks every few seconds that the camera still answers, and logs out
+// itself when it closes or on request.
+class CCameraTab : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { Idle, Connecting, LoggedIn, Failed, Lost, LoggedOut };
+
+    static constexpr int kSessionCheckMs = 2000;
+    // Room for the panel's compact size (526 x 143) with a little to spare; the panel grows with its page.
+    static constexpr QSize kPreferredSize{560, 168};
+    static constexpr QRgb kStageColour = 0xff3b4148;
+
+    CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, CameraTabSetup setup,
+               QString imageDirectory, TextLanguage language, QWidget* parent = nullptr);
+    ~CCameraTab() override;
+    QSize sizeHint() const override;
+
+    // Logs in with the tab's password source; asks through PasswordNeeded when it has none.
+    void Connect();
+    void ConnectWith(const QString& user, QByteArray password);
+    void Logout();
+    void SetLanguage(TextLanguage language);
+
+    State CurrentState() const { return state_; }
+    QString Title() const;
+    // Address, user and log-in state, for the status bar.
+    QString StatusText() const;
+    // Why the tab is not logged in, when it says.
+    QString Message() const { return message_; }
+    const CameraAddress& Address() const { return setup_.address; }
+    QString User() const { return setup_.user; }
+    bool AsksForPassword() const { return setup_.password.kind == PasswordSource::Ask; }
+    // The panel's parent window.
+    QWidget* PanelParent() const { return panelHost_; }
+
+signals:
+    void StateChanged();
+    void PasswordNeeded(const QString& reason);
+    // Something the user should know about the tab's password file.
+    void Warning(const QString& text);
+
+private:
+    void OnLoginDone(int attempt, const LoginOutcome& outcome);
+    bool ShowPanel(int handle);
+    void HidePanel();
+    void CheckSession();
+    void OnSessionChecked(int error);
+    void ShowNotice(State state, const QString& message);
+    void EndLogin();
+
+    const CModuleLibrary& module_;
+    CSessionWorker& worker_;
+    CameraTabSetup setup_;
+    QString imageDirectory_;
+    TextLanguage language_;
+
+    QWidget* panelHost_;
+    QWidget* livePictureSlot_;  // beside the panel, for the camera's live picture
+    CTabNotice* notice_;
+    CModuleLibrary::Panel panel_;
+
+    State state_ = State::Idle;
+    QString message_;
+    int handle_ = 0;
+    int attempt_ = 0;  // a log-in whose number is not the latest one is no longer wanted
+    bool checking_ = false;
+    bool warnedAboutFile_ = false;
+    QTimer sessionTimer_;
+};
+
+}  // namespace kelomira::viewer

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kelomira::viewer {
+
+// What reading a password file gave: the password (the first line, without its line ending) or a problem;
+// a warning when the file is readable by others than its owner.
+struct PasswordFileResult {
+    QByteArray password;
+    QString problem;
+    QString warning;
+
+    bool ok() const { return problem.isEmpty(); }
+};
+
+PasswordFileResult ReadPasswordFile(const QString& path);
+
+}  // namespace kelomira::viewer

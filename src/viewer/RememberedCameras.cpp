@@ -1,0 +1,41 @@
+#include "RememberedCameras.h"
+
+#include <QSettings>
+
+namespace kelomira::viewer {
+
+QList<RememberedCamera> CRememberedCameras::Load() const {
+    QSettings settings;
+    QList<RememberedCamera> cameras;
+    const int count = settings.beginReadArray("cameras");
+    for (int k = 0; k < count && cameras.size() < kMaxCameras; ++k) {
+        settings.setArrayIndex(k);
+        QString ignored;
+        const auto host = ParseCameraHost(settings.value("address").toString(), &ignored);
+        const auto port = ParseCameraPort(settings.value("port").toString(), &ignored);
+        if (host && port)
+            cameras.append({CameraAddress{*host, *port}, settings.value("user").toString()});
+    }
+    settings.endArray();
+    return cameras;
+}
+
+void CRememberedCameras::Remember(const RememberedCamera& camera) {
+    QList<RememberedCamera> cameras = Load();
+    cameras.removeIf([&](const RememberedCamera& known) { return known.address == camera.address; });
+    cameras.prepend(camera);
+    while (cameras.size() > kMaxCameras)
+        cameras.removeLast();
+    QSettings settings;
+    settings.remove("cameras");
+    settings.beginWriteArray("cameras", static_cast<int>(cameras.size()));
+    for (int k = 0; k < cameras.size(); ++k) {
+        settings.setArrayIndex(k);
+        settings.setValue("address", cameras[k].address.host);
+        settings.setValue("port", cameras[k].address.port);
+        settings.setValue("user", cameras[k].user);
+    }
+    settings.endArray();
+}
+
+}  // namespace kelomira::viewer

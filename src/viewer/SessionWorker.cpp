@@ -1,0 +1,90 @@
+#include "SessionWorker.h"
+
+#include "Morvane.h"
+
+#include <QCoreApplication>
+
+namespace kelomira::viewer {
+namespace {
+
+// The cheapest request with a session: it names no object.
+constexpr char kSessionCheck[] = R"({"method": "ptz.factory.instance", "params": {"channel": 0}})";
+
+}  // namespace
+
+CSessionWorker::CSessionWorker(QObject* parent) : QObject(parent) {
+    pool_.setMaxThreadCount(4);
+}
+
+CSessionWorker::~CSessionWorker() {
+    // Every task posts its result back here; delivering those may start log-outs, which are waited for too.
+    while (running_ > 0) {
+        pool_.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+}
+
+void CSessionWorker::Run(std::function<void()> work) {
+    ++running_;
+    pool_.start(std::move(work));
+}
+
+void CSessionWorker::Finished() {
+    --running_;
+}
+
+void CSessionWorker::Login(LoginRequest request, QObject* receiver, std::function<void(LoginOutcome)> done) {
+    ++busy_;
+    emit BusyChanged(busy_);
+    QPointer<QObject> target(receiver);
+    Run([this, request = std::move(request), target, done = std::move(done)]() mutable {
+        LoginOutcome outcome;
+        MorvaneDeviceInfo info{};
+        outcome.handle =
+            CLIENT_LoginEx(request.host.toUtf8().constData(), request.port, request.user.toUtf8().constData(),
+                           request.password.constData(), 0, nullptr, &info, request.port, &outcome.error);
+        request.password.fill('\0');
+        if (outcome.handle > 0)
+            outcome.error = 0;
+        QMetaObject::invokeMethod(this, [this, target = std::move(target), done = std::move(done), outcome] {
+            Finished();
+            --busy_;
+            emit BusyChanged(busy_);
+            if (target)
+                done(outcome);
+            else if (outcome.handle > 0)
+                Logout(outcome.handle);
+        });
+    });
+}
+
+void CSessionWorker::Logout(int handle) {
+    if (handle <= 0)
+        return;
+    ++busy_;
+    emit BusyChanged(busy_);
+    Run([this, handle] {
+        CLIENT_Logout(handle);
+        QMetaObject::invokeMethod(this, [this] {
+            Finished();
+            --busy_;
+            emit BusyChanged(busy_);
+        });
+    });
+}
+
+void CSessionWorker::CheckSession(int handle, QObject* receiver, std::function<void(int)> done) {
+    QPointer<QObject> target(receiver);
+    Run([this, handle, target, done = std::move(done)]() mutable {
+        char reply[256] = {};
+        const int error =
+            CLIENT_SyncRequest(handle, kSessionCheck, reply, sizeof reply) != 0 ? 0 : CLIENT_GetLastError();
+        QMetaObject::invokeMethod(this, [this, target = std::move(target), done = std::move(done), error] {
+            Finished();
+            if (target)
+                done(error);
+        });
+    });
+}
+
+}  // namespace kelomira::viewer

@@ -1,0 +1,116 @@
+#include "ViewerCommandLine.h"
+
+namespace kelomira::viewer {
+namespace {
+
+const QCommandLineOption kCamera(
+    "camera",
+    "Open a tab for the camera at HOST:PORT; give it once per camera. An IPv6 address goes in brackets, as "
+    "in [::1]:8080. Without --camera the viewer starts its built-in simulated camera on 127.0.0.1.",
+    "HOST:PORT");
+const QCommandLineOption kUser("user", "The user name for the cameras of --camera (default admin).", "NAME");
+const QCommandLineOption kPasswordFile(
+    "password-file",
+    "Read the password for the cameras of --camera from the first line of FILE, which only you should be "
+    "able to read (chmod 600). Without it the viewer asks for each camera's password.",
+    "FILE");
+const QCommandLineOption kImageDir("image-dir",
+                                   "Keep the panorama files in DIR (created when missing; default: the "
+                                   "viewer's data folder, such as ~/.local/share/KeloMira/kelomira-viewer/"
+                                   "panoramas).",
+                                   "DIR");
+const QCommandLineOption kLanguage("lang",
+                                   "The panel's texts: en (English, the default), de (German), or keys "
+                                   "(the untranslated keys the panel asks its host about).",
+                                   "en|de|keys");
+const QCommandLineOption kScreenshot("screenshot",
+                                     "Save a PNG picture of the window to FILE and quit, once every tab "
+                                     "has logged in and --after has passed. Works without a display on "
+                                     "Qt's offscreen platform (QT_QPA_PLATFORM=offscreen).",
+                                     "FILE");
+const QCommandLineOption kAfter("after",
+                                "With --screenshot: wait MS milliseconds after the log-ins (default 1000).",
+                                "MS");
+const QCommandLineOption kRequestLog("request-log",
+                                     "Have the built-in camera write every request it receives to F, one "
+                                     "JSON line each (never a password).",
+                                     "F");
+// For tests: the built-in camera's scenario, such as a short panorama generation.
+const QCommandLineOption kCameraScenario("camera-scenario", "The built-in camera's scenario (JSON).", "JSON");
+
+}  // namespace
+
+CViewerCommandLine::CViewerCommandLine() {
+    parser_.setApplicationDescription(
+        "Shows the KeloMira panorama panel for pan-tilt-zoom cameras, one tab per camera.\n"
+        "Without --camera it runs a simulated camera inside the viewer, with a panorama ready to look at.\n"
+        "More cameras can be added from the Camera menu; the viewer remembers their address, port and "
+        "user, never a password.");
+    parser_.addHelpOption();
+    parser_.addVersionOption();
+    QCommandLineOption hidden = kCameraScenario;
+    hidden.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser_.addOptions(
+        {kCamera, kUser, kPasswordFile, kImageDir, kLanguage, kScreenshot, kAfter, kRequestLog, hidden});
+}
+
+CViewerCommandLine::Outcome CViewerCommandLine::Parse(const QStringList& arguments) {
+    if (!parser_.parse(arguments))
+        return Outcome::Error;
+    if (parser_.isSet("help"))
+        return Outcome::Help;
+    if (parser_.isSet("version"))
+        return Outcome::Version;
+    if (!parser_.positionalArguments().isEmpty()) {
+        options_.problems << "unexpected argument \"" + parser_.positionalArguments().join(' ') +
+                                 "\" (cameras are given with --camera HOST:PORT)";
+    }
+    ReadValues();
+    return Outcome::Run;
+}
+
+void CViewerCommandLine::ReadValues() {
+    options_.camerasNamed = parser_.isSet(kCamera);
+    for (const QString& text : parser_.values(kCamera)) {
+        QString problem;
+        if (const auto address = ParseCameraAddress(text, &problem))
+            options_.cameras.append(*address);
+        else
+            options_.problems << "--camera " + problem;
+    }
+    if (parser_.isSet(kUser)) {
+        options_.user = parser_.value(kUser).trimmed();
+        if (options_.user.isEmpty()) {
+            options_.problems << "--user is empty; using admin";
+            options_.user = "admin";
+        }
+    }
+    options_.passwordFile = parser_.value(kPasswordFile);
+    options_.imageDirectory = parser_.value(kImageDir);
+    if (parser_.isSet(kLanguage)) {
+        const QString language = parser_.value(kLanguage);
+        if (language == "de")
+            options_.language = TextLanguage::German;
+        else if (language == "keys")
+            options_.language = TextLanguage::Keys;
+        else if (language != "en")
+            options_.problems << "--lang \"" + language + "\" is not en, de or keys; using en";
+    }
+    options_.screenshot = parser_.value(kScreenshot);
+    if (parser_.isSet(kAfter)) {
+        bool isNumber = false;
+        const int after = parser_.value(kAfter).toInt(&isNumber);
+        if (!isNumber || after < 0)
+            options_.problems << "--after \"" + parser_.value(kAfter) + "\" is not a number of milliseconds";
+        else
+            options_.screenshotAfterMs = after;
+        if (options_.screenshot.isEmpty())
+            options_.problems << "--after has no effect without --screenshot";
+    }
+    options_.requestLog = parser_.value(kRequestLog);
+    options_.cameraScenario = parser_.value(kCameraScenario);
+    if (!options_.cameras.isEmpty() && !options_.requestLog.isEmpty())
+        options_.problems << "--request-log is for the built-in camera, which does not run with --camera";
+}
+
+}  // namespace kelomira::viewer

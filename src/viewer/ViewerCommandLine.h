@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CameraAddress.h"
+#include "HostTexts.h"
+
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kelomira::viewer {
+
+struct ViewerOptions {
+    QList<CameraAddress> cameras;
+    bool camerasNamed = false;  // --camera was given, even if no address in it was usable
+    QString user = "admin";
+    QString passwordFile;
+    QString imageDirectory;  // empty: the default
+    TextLanguage language = TextLanguage::English;
+    QString screenshot;
+    int screenshotAfterMs = 1000;
+    QString requestLog;
+    QString cameraScenario;  // the built-in camera's scenario as JSON; empty: a panorama is ready
+    // Bad values, each naming the option and what is wrong; the viewer goes on without them.
+    QStringList problems;
+};
+
+// The viewer's command line.
+class CViewerCommandLine {
+public:
+    enum class Outcome { Run, Help, Version, Error };
+
+    CViewerCommandLine();
+
+    // arguments start with the program's name.
+    Outcome Parse(const QStringList& arguments);
+    const ViewerOptions& Options() const { return options_; }
+    QString HelpText() const { return parser_.helpText(); }
+    QString ErrorText() const { return parser_.errorText(); }
+
+private:
+    void ReadValues();
+
+    QCommandLineParser parser_;
+    ViewerOptions options_;
+};
+
+}  // namespace kelomira::viewer

@@ -1,0 +1,113 @@
+// kelomira-viewer: shows the KeloMira panel for one or more cameras, or for the built-in simulated camera.
+#include "BuiltInCamera.h"
+#include "ImageDirectory.h"
+#include "MainWindow.h"
+#include "ModuleLibrary.h"
+#include "Morvane.h"
+#include "ScreenshotTaker.h"
+#include "SessionWorker.h"
+#include "ViewerCommandLine.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace kelomira::viewer;
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName("KeloMira");
+    QApplication::setApplicationName("kelomira-viewer");
+    QApplication::setApplicationDisplayName("KeloMira Viewer");
+    QApplication::setApplicationVersion(KELOMIRA_VERSION);
+    QApplication::setDesktopFileName("kelomira-viewer");
+    QApplication::setWindowIcon(QIcon(":/kelomira-viewer/icon.png"));
+    QApplication::setStyle("Fusion");
+
+    CViewerCommandLine commandLine;
+    switch (commandLine.Parse(QApplication::arguments())) {
+        case CViewerCommandLine::Outcome::Help:
+            Print(stdout, commandLine.HelpText());
+            return 0;
+        case CViewerCommandLine::Outcome::Version:
+            Print(stdout, QString("kelomira-viewer %1\n").arg(KELOMIRA_VERSION));
+            return 0;
+        case CViewerCommandLine::Outcome::Error:
+            Print(stderr, "kelomira-viewer: " + commandLine.ErrorText() + "\nSee kelomira-viewer --help.\n");
+            return 2;
+        case CViewerCommandLine::Outcome::Run:
+            break;
+    }
+    const ViewerOptions& options = commandLine.Options();
+
+    CModuleLibrary module;
+    QString problem;
+    if (!module.Load(ModuleCandidates(QApplication::applicationDirPath()), &problem)) {
+        Print(stderr, "kelomira-viewer: " + problem + "\n");
+        if (options.screenshot.isEmpty())
+            QMessageBox::critical(nullptr, "KeloMira Viewer", problem);
+        return 1;
+    }
+    CLIENT_Init();
+
+    // Destroyed in reverse: the window (tabs log out through the worker), the worker (waits for those
+    // log-outs), then the built-in camera they talk to.
+    std::optional<CBuiltInCamera> builtInCamera;
+    QStringList problems = options.problems;
+    if (!options.camerasNamed) {
+        builtInCamera.emplace();
+        const QString scenario =
+            options.cameraScenario.isEmpty() ? CBuiltInCamera::kDefaultScenario : options.cameraScenario;
+        if (!builtInCamera->Start(options.requestLog, scenario, &problem)) {
+            problems << problem;
+            builtInCamera.reset();
+        }
+    }
+    CSessionWorker worker;
+    CImageDirectory images(options.imageDirectory, CImageDirectory::DefaultPath());
+    problems << images.Problems();
+
+    CMainWindow window(module, worker, images.Path(), options.language);
+
+    QList<CCameraTab*> tabs;
+    if (builtInCamera) {
+        CameraTabSetup setup;
+        setup.address = CameraAddress{builtInCamera->Host(), builtInCamera->Port()};
+        setup.user = builtInCamera->User();
+        setup.password.kind = PasswordSource::Known;
+        setup.password.known = builtInCamera->Password();
+        setup.title = "Built-in camera";
+        tabs << window.AddCamera(std::move(setup), false, false);
+    }
+    PasswordSource password;
+    if (!options.passwordFile.isEmpty()) {
+        password.kind = PasswordSource::File;
+        password.filePath = options.passwordFile;
+    }
+    for (const CameraAddress& address : options.cameras)
+        tabs << window.AddCamera(CameraTabSetup{address, options.user, password, QString()}, true, false);
+    window.resize(window.sizeHint());
+    window.show();
+    for (const QString& text : problems)
+        window.ReportProblem(text);
+    for (CCameraTab* tab : tabs)
+        tab->Connect();
+
+    std::unique_ptr<CScreenshotTaker> screenshot;
+    if (!options.screenshot.isEmpty())
+        screenshot = std::make_unique<CScreenshotTaker>(window, options.screenshot, options.screenshotAfterMs,
+                                                        [&window] { return window.IsSettled(); });
+    return application.exec();
+}

@@ -1,0 +1,365 @@
+// A camera's tab against the simulated camera on loopback, through the module loaded as the viewer loads it.
+#include "CameraServer.h"
+#include "CameraTab.h"
+#include "ConnectDialog.h"
+#include "MainWindow.h"
+#include "Morvane.h"
+#include "ScreenPixels.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace kelomira::viewer;
+using viewer_test::ViewBoxIn;
+
+namespace {
+
+constexpr const char* kPassword = "tab test password";
+
+QAbstractButton* ButtonReadingIn(QWidget& widget, const QString& caption) {
+    for (QAbstractButton* button : widget.findChildren<QAbstractButton*>())
+        if (button->text() == caption && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+// A loopback port that nothing listens on.
+int UnusedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class CameraTabs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString problem;
+        ASSERT_TRUE(module_.Load({KELOMIRA_LIB_DIR "/libKeloMira.so"}, &problem)) << problem.toStdString();
+        CLIENT_Init();
+        StartCamera(0);
+    }
+
+    void TearDown() override {
+        tab_.reset();
+        worker_.reset();  // waits for the tab's log-out
+        camera_.reset();
+    }
+
+    void StartCamera(int port) {
+        kelomira::camera::CameraOptions options;
+        options.port = port;
+        options.password = kPassword;
+        options.keyIterations = 10000;
+        options.scenarioText = R"({"panorama": {"ready": true}})";
+        camera_ = std::make_unique<kelomira::camera::CameraServer>(options);
+        std::string error;
+        ASSERT_TRUE(camera_->Start(&error)) << error;
+    }
+
+    CCameraTab& OpenTab(QByteArray password = kPassword, int port = 0) {
+        CameraTabSetup setup;
+        setup.address = {"127.0.0.1", port != 0 ? port : camera_->Port()};
+        setup.password.kind = PasswordSource::Known;
+        setup.password.known = password;
+        tab_ = std::make_unique<CCameraTab>(module_, *worker_, setup, images_.path(), TextLanguage::English);
+        tab_->resize(700, 260);
+        tab_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(tab_.get()));
+        return *tab_;
+    }
+
+    CCameraTab& LoggedInTab() {
+        CCameraTab& tab = OpenTab();
+        tab.Connect();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::LoggedIn, 10000); }();
+        return tab;
+    }
+
+    QWidget* Named(const char* className) const {
+        for (QWidget* child : tab_->PanelParent()->findChildren<QWidget*>())
+            if (std::string(child->metaObject()->className()) == className)
+                return child;
+        return nullptr;
+    }
+    QWidget* View() const { return Named("kelomira::CKeloMiraDlg"); }
+
+    bool ViewShowsPanoramaAndViewBox() const {
+        QWidget* canvas = Named("kelomira::CImageCanvas");
+        if (canvas == nullptr || !canvas->isVisible())
+            return false;
+        return !ViewBoxIn(canvas->grab().toImage(), canvas->rect()).isEmpty();
+    }
+
+    QAbstractButton* ButtonReading(const QString& caption) const { return ButtonReadingIn(*tab_, caption); }
+
+    QString NoticeText() const {
+        QStringList texts;
+        for (QLabel* label : tab_->findChildren<QLabel*>())
+            if (label->isVisible())
+                texts << label->text();
+        return texts.join(' ');
+    }
+
+    CModuleLibrary module_;
+    std::unique_ptr<CSessionWorker> worker_ = std::make_unique<CSessionWorker>();
+    std::unique_ptr<kelomira::camera::CameraServer> camera_;
+    std::unique_ptr<CCameraTab> tab_;
+    QTemporaryDir images_;
+};
+
+TEST_F(CameraTabs, LogInHandTheLoginToThePanelAndLogOutWhenClosed) {
+    CCameraTab& tab = OpenTab();
+    QSignalSpy changes(&tab, &CCameraTab::StateChanged);
+    tab.Connect();
+    EXPECT_EQ(tab.CurrentState(), CCameraTab::State::Connecting) << "the log-in runs on its own";
+    QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::LoggedIn, 10000);
+    EXPECT_EQ(camera_->CountRequests("login"), 1u);
+    EXPECT_TRUE(tab.StatusText().contains("127.0.0.1:" + QString::number(camera_->Port())));
+    EXPECT_TRUE(tab.StatusText().contains("Logged in"));
+
+    ASSERT_NE(View(), nullptr);
+    EXPECT_TRUE(View()->isVisible());
+    EXPECT_EQ(View()->size(), QSize(526, 143)) << "compact, in the tab's page";
+    QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox(), 5000);
+    EXPECT_TRUE(QFile::exists(images_.filePath("127.0.0.1-" + QString::number(camera_->Port()) + "/127.0.0.1_kelomira.jpg")));
+
+    // Every language re-captions the panel that is shown.
+    EXPECT_NE(ButtonReading("Refresh"), nullptr);
+    tab.SetLanguage(TextLanguage::German);
+    EXPECT_NE(ButtonReading("Erneuern"), nullptr);
+    EXPECT_NE(ButtonReading("Touren"), nullptr);
+    tab.SetLanguage(TextLanguage::Keys);
+    EXPECT_NE(ButtonReading("w_Refresh"), nullptr);
+
+    tab_.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(camera_->CountRequests("logout"), 1u, 5000);
+    worker_.reset();
+    EXPECT_EQ(camera_->SessionCount(), 0u);
+    EXPECT_EQ(camera_->CountRequests("logout"), 1u) << "the panel leaves a login it was given alone";
+}
+
+TEST_F(CameraTabs, TheWindowGoesOnWhileALogInWaits) {
+    // A camera that takes the connection and never answers.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    CLIENT_SetTimeouts(1000, 1500);
+
+    CCameraTab& tab = OpenTab(kPassword, ntohs(address.sin_port));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    tab.Connect();
+    QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::Failed, 10000);
+    CLIENT_SetTimeouts(0, 0);
+    close(listener);
+    EXPECT_GE(ticks, 15) << "the event loop ran all through the log-in";
+    EXPECT_TRUE(NoticeText().contains("did not answer in time")) << NoticeText().toStdString();
+}
+
+TEST_F(CameraTabs, AFailedLogInSaysWhyAndShowsNoPanel) {
+    struct Row {
+        const char* name;
+        QByteArray password;
+        bool reachable;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"wrong password", "not the password", true, "refused the user name or password"},
+        {"nothing listens", kPassword, false, "cannot be reached"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CCameraTab& tab = OpenTab(row.password, row.reachable ? 0 : UnusedPort());
+        tab.Connect();
+        QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::Failed, 10000);
+        EXPECT_TRUE(NoticeText().contains(row.message)) << NoticeText().toStdString();
+        EXPECT_TRUE(tab.StatusText().contains("Log-in failed"));
+        EXPECT_TRUE(tab.Message().contains(row.message));
+        EXPECT_EQ(View(), nullptr);
+        EXPECT_NE(ButtonReading("&Reconnect"), nullptr) << "the user can try again";
+    }
+}
+
+TEST_F(CameraTabs, ThePanelCollapsesInANarrowTabAndComesBackWhenWidened) {
+    CCameraTab& tab = LoggedInTab();
+    ASSERT_NE(View(), nullptr);
+    tab.resize(500, 260);
+    QTRY_COMPARE_WITH_TIMEOUT(View()->size(), QSize(1, 1), 1000);
+    tab.resize(700, 260);
+    QTRY_VERIFY_WITH_TIMEOUT(View()->width() >= 526, 1000);
+    EXPECT_TRUE(View()->isVisible());
+}
+
+TEST_F(CameraTabs, ACameraThatGoesAwayIsReportedAndReconnectingRecovers) {
+    CCameraTab& tab = LoggedInTab();
+    const int port = camera_->Port();
+    camera_.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::Lost, 3 * CCameraTab::kSessionCheckMs);
+    EXPECT_TRUE(tab.StatusText().contains("Camera not answering"));
+    EXPECT_TRUE(NoticeText().contains("does not answer")) << NoticeText().toStdString();
+    EXPECT_FALSE(View()->isVisible());
+
+    StartCamera(port);
+    ButtonReading("&Reconnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::LoggedIn, 10000);
+    EXPECT_TRUE(View()->isVisible());
+    EXPECT_GE(camera_->CountRequests("keloMiraControl.factory.instance"), 1u)
+        << "the panel took the new login";
+    QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox(), 5000);
+}
+
+TEST_F(CameraTabs, LoggingOutHidesThePanelUntilTheNextLogIn) {
+    CCameraTab& tab = LoggedInTab();
+    tab.Logout();
+    EXPECT_EQ(tab.CurrentState(), CCameraTab::State::LoggedOut);
+    EXPECT_FALSE(View()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(camera_->CountRequests("logout"), 1u, 5000);
+    tab.Connect();
+    QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::LoggedIn, 10000);
+    EXPECT_TRUE(View()->isVisible());
+    EXPECT_EQ(camera_->SessionCount(), 1u);
+}
+
+// The window around the tabs: the connect dialog, remembered cameras, a password file that cannot be used.
+class ViewerWindow : public CameraTabs {
+protected:
+    void SetUp() override {
+        CameraTabs::SetUp();
+        QCoreApplication::setOrganizationName("KeloMira");
+        QCoreApplication::setApplicationName("kelomira-viewer-test");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+        window_ = std::make_unique<CMainWindow>(module_, *worker_, images_.path(), TextLanguage::English);
+        window_->show();
+    }
+    void TearDown() override {
+        window_.reset();
+        CameraTabs::TearDown();
+    }
+
+    CConnectDialog* OpenDialog() const {
+        for (auto* dialog : window_->findChildren<CConnectDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    void LogInThroughDialog(CConnectDialog& dialog) {
+        QLineEdit* password = nullptr;
+        for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+            if (field->echoMode() == QLineEdit::Password)
+                password = field;
+        ASSERT_NE(password, nullptr);
+        QTest::keyClicks(password, kPassword);
+        dialog.accept();
+    }
+
+    CCameraTab* TabAt(int index) const { return static_cast<CCameraTab*>(window_->Tabs()->widget(index)); }
+
+    QTemporaryDir settings_;
+    std::unique_ptr<CMainWindow> window_;
+};
+
+TEST_F(ViewerWindow, ACameraAddedFromTheMenuIsRememberedWithoutItsPassword) {
+    QAction* connectAction = nullptr;
+    for (QAction* action : window_->menuBar()->findChildren<QAction*>())
+        if (action->text() == "&Connect...")
+            connectAction = action;
+    ASSERT_NE(connectAction, nullptr);
+    connectAction->trigger();
+    CConnectDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetCamera({"127.0.0.1", camera_->Port()}, "admin", false);
+    LogInThroughDialog(*dialog);
+    ASSERT_EQ(window_->Tabs()->count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(TabAt(0)->CurrentState() == CCameraTab::State::LoggedIn, 10000);
+
+    QSettings settings;
+    settings.sync();
+    QFile file(settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << settings.fileName().toStdString();
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("127.0.0.1"));
+    EXPECT_TRUE(stored.contains(QByteArray::number(camera_->Port())));
+    EXPECT_TRUE(stored.contains("admin"));
+    EXPECT_FALSE(stored.contains(kPassword));
+    EXPECT_FALSE(stored.toLower().contains("password"));
+
+    // The language menu reaches every tab's panel.
+    for (QAction* action : window_->menuBar()->findChildren<QAction*>())
+        if (action->text() == "&Deutsch")
+            action->trigger();
+    EXPECT_NE(ButtonReadingIn(*TabAt(0), "Erneuern"), nullptr);
+}
+
+TEST_F(ViewerWindow, APasswordFileThatCannotBeUsedIsNamedAndThePasswordAskedFor) {
+    CameraTabSetup setup;
+    setup.address = {"127.0.0.1", camera_->Port()};
+    setup.password.kind = PasswordSource::File;
+    setup.password.filePath = settings_.filePath("missing-password");
+    CCameraTab* tab = window_->AddCamera(setup, false);
+    EXPECT_EQ(tab->CurrentState(), CCameraTab::State::Failed);
+    CConnectDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr) << "the viewer asks instead";
+    QStringList shown;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        shown << label->text();
+    EXPECT_TRUE(shown.join(' ').contains(setup.password.filePath + " does not exist"))
+        << shown.join(' ').toStdString();
+    LogInThroughDialog(*dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->CurrentState() == CCameraTab::State::LoggedIn, 10000);
+}
+
+TEST_F(ViewerWindow, CamerasWithoutAPasswordAreAskedAboutOneAfterAnother) {
+    CameraTabSetup first;
+    first.address = {"127.0.0.1", camera_->Port()};
+    CameraTabSetup second = first;
+    second.address.port = UnusedPort();
+    window_->AddCamera(first, false);
+    window_->AddCamera(second, false);
+    CConnectDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    int open = 0;
+    for (auto* each : window_->findChildren<CConnectDialog*>())
+        open += each->isVisible();
+    EXPECT_EQ(open, 1) << "one question at a time";
+    LogInThroughDialog(*dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenDialog() != nullptr && OpenDialog() != dialog, 2000);
+    QSpinBox* port = OpenDialog()->findChild<QSpinBox*>();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->value(), second.address.port) << "then the second camera";
+    QTRY_VERIFY_WITH_TIMEOUT(TabAt(0)->CurrentState() == CCameraTab::State::LoggedIn, 10000);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// What the viewer makes of what it is given: camera addresses, password files, its command line, the image
+// directory and the remembered cameras.
+#include "CameraAddress.h"
+#include "ImageDirectory.h"
+#include "PasswordFile.h"
+#include "RememberedCameras.h"
+#include "ViewerCommandLine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace kelomira::viewer;
+
+namespace {
+
+TEST(CameraAddresses, ReadHostAndPortWithIpv6InBrackets) {
+    struct Row {
+        const char* text;
+        const char* host;  // null: refused
+        int port;
+        const char* problem;  // part of the message when refused
+    };
+    const Row rows[] = {
+        {"127.0.0.1:8080", "127.0.0.1", 8080, nullptr},
+        {"camera-7.local:1", "camera-7.local", 1, nullptr},
+        {" [::1]:65535 ", "::1", 65535, nullptr},
+        {"[fe80::2:3]:80", "fe80::2:3", 80, nullptr},
+        {"127.0.0.1", nullptr, 0, "no port"},
+        {"127.0.0.1:0", nullptr, 0, "outside 1 to 65535"},
+        {"127.0.0.1:65536", nullptr, 0, "outside 1 to 65535"},
+        {"127.0.0.1:-5", nullptr, 0, "outside 1 to 65535"},
+        {"127.0.0.1:http", nullptr, 0, "not a number"},
+        {"::1:8080", nullptr, 0, "in brackets"},
+        {"[::1]", nullptr, 0, "no port"},
+        {"[::1:8080", nullptr, 0, "closing ']'"},
+        {"[::1]8080", nullptr, 0, "after the ']'"},
+        {"[not-v6]:80", nullptr, 0, "not an IPv6 address"},
+        {":8080", nullptr, 0, "no camera address"},
+        {"cam;rm -rf:80", nullptr, 0, "not a host name"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        QString problem;
+        const auto address = ParseCameraAddress(row.text, &problem);
+        if (row.host == nullptr) {
+            EXPECT_FALSE(address.has_value());
+            EXPECT_TRUE(problem.contains(row.problem)) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QString(row.text).trimmed())) << "the message names the input";
+        } else {
+            ASSERT_TRUE(address.has_value()) << problem.toStdString();
+            EXPECT_EQ(address->host, row.host);
+            EXPECT_EQ(address->port, row.port);
+            EXPECT_EQ(ParseCameraAddress(address->ToText(), nullptr), address) << "ToText reads back";
+        }
+    }
+}
+
+class PasswordFiles : public ::testing::Test {
+protected:
+    QString Write(const char* name, const QByteArray& content, mode_t mode) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        chmod(QFile::encodeName(path).constData(), mode);
+        return path;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(PasswordFiles, GiveTheFirstLineAndNameWhatIsWrong) {
+    struct Row {
+        const char* name;
+        QByteArray content;  // empty with exists false: no file
+        bool exists;
+        mode_t mode;
+        QByteArray password;
+        const char* problem;
+        bool warned;
+    };
+    const Row rows[] = {
+        {"private", "s3cret\nsecond line\n", true, 0600, "s3cret", nullptr, false},
+        {"written on Windows", "s3cret\r\n", true, 0600, "s3cret", nullptr, false},
+        {"no line ending", "s3cret", true, 0400, "s3cret", nullptr, false},
+        {"readable by all", "s3cret\n", true, 0644, "s3cret", nullptr, true},
+        {"readable by the group", "s3cret\n", true, 0640, "s3cret", nullptr, true},
+        {"empty", "", true, 0600, "", "is empty", false},
+        {"an empty first line", "\nlater\n", true, 0600, "", "is empty", false},
+        {"missing", "", false, 0600, "", "does not exist", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.exists ? Write(row.name, row.content, row.mode) : dir_.filePath("none");
+        const PasswordFileResult result = ReadPasswordFile(path);
+        EXPECT_EQ(result.ok(), row.problem == nullptr);
+        if (row.problem != nullptr) {
+            EXPECT_TRUE(result.problem.contains(row.problem)) << result.problem.toStdString();
+            EXPECT_TRUE(result.problem.contains(path));
+        } else {
+            EXPECT_EQ(result.password, row.password);
+        }
+        EXPECT_EQ(!result.warning.isEmpty(), row.warned) << result.warning.toStdString();
+        EXPECT_FALSE(result.warning.contains("s3cret"));
+    }
+}
+
+struct CommandLineRow {
+    const char* name;
+    QStringList arguments;
+    int cameras;
+    bool builtInCamera;
+    QStringList problems;  // a part of each message, in order
+};
+
+TEST(CommandLine, ReadsEveryOptionAndNamesEachBadValue) {
+    const CommandLineRow rows[] = {
+        {"nothing: the built-in camera", {}, 0, true, {}},
+        {"two cameras", {"--camera", "10.0.0.5:80", "--camera", "[::1]:8080"}, 2, false, {}},
+        {"bad addresses are left out, the good one stays",
+         {"--camera", "10.0.0.5", "--camera", "10.0.0.6:99999", "--camera", "10.0.0.7:80"},
+         1,
+         false,
+         {"--camera \"10.0.0.5\" has no port", "--camera \"10.0.0.6:99999\": the port 99999 is outside"}},
+        {"only bad addresses: no built-in camera either",
+         {"--camera", "x:0"},
+         0,
+         false,
+         {"outside 1 to 65535"}},
+        {"an unknown language", {"--lang", "fr"}, 0, true, {"--lang \"fr\" is not en, de or keys"}},
+        {"a delay that is no number",
+         {"--screenshot", "a.png", "--after", "soon"},
+         0,
+         true,
+         {"--after \"soon\" is not a number"}},
+        {"a delay without a screenshot", {"--after", "10"}, 0, true, {"--after has no effect"}},
+        {"a request log with a real camera",
+         {"--camera", "h:1", "--request-log", "r.log"},
+         1,
+         false,
+         {"--request-log is for the built-in camera"}},
+        {"an address without --camera", {"10.0.0.5:80"}, 0, true, {"unexpected argument \"10.0.0.5:80\""}},
+    };
+    for (const CommandLineRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        CViewerCommandLine commandLine;
+        ASSERT_EQ(commandLine.Parse(QStringList{"kelomira-viewer"} + row.arguments),
+                  CViewerCommandLine::Outcome::Run);
+        const ViewerOptions& options = commandLine.Options();
+        EXPECT_EQ(options.cameras.size(), row.cameras);
+        EXPECT_EQ(!options.camerasNamed, row.builtInCamera);
+        ASSERT_EQ(options.problems.size(), row.problems.size()) << options.problems.join(" | ").toStdString();
+        for (qsizetype k = 0; k < row.problems.size(); ++k)
+            EXPECT_TRUE(options.problems[k].contains(row.problems[k])) << options.problems[k].toStdString();
+    }
+}
+
+TEST(CommandLine, TakesTheValuesItIsGiven) {
+    CViewerCommandLine commandLine;
+    ASSERT_EQ(commandLine.Parse({"kelomira-viewer", "--camera", "[::1]:8080", "--user", "operator",
+                                 "--password-file", "/run/pw", "--image-dir", "/srv/pics", "--lang", "de",
+                                 "--screenshot", "shot.png", "--after", "250"}),
+              CViewerCommandLine::Outcome::Run);
+    const ViewerOptions& options = commandLine.Options();
+    ASSERT_EQ(options.cameras.size(), 1);
+    EXPECT_EQ(options.cameras[0], (CameraAddress{"::1", 8080}));
+    EXPECT_EQ(options.user, "operator");
+    EXPECT_EQ(options.passwordFile, "/run/pw");
+    EXPECT_EQ(options.imageDirectory, "/srv/pics");
+    EXPECT_EQ(options.language, TextLanguage::German);
+    EXPECT_EQ(options.screenshot, "shot.png");
+    EXPECT_EQ(options.screenshotAfterMs, 250);
+    EXPECT_TRUE(options.problems.isEmpty());
+
+    CViewerCommandLine unknown;
+    EXPECT_EQ(unknown.Parse({"kelomira-viewer", "--colour", "red"}), CViewerCommandLine::Outcome::Error);
+    EXPECT_TRUE(unknown.ErrorText().contains("colour"));
+}
+
+TEST(ImageDirectories, FallBackWhenTheOneAskedForCannotBeMade) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("a-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString impossible = dir.filePath("a-file/panoramas");
+    const QString fallback = dir.filePath("default/panoramas");
+
+    const CImageDirectory created(dir.filePath("new/deeper"), fallback);
+    EXPECT_EQ(created.Path(), dir.filePath("new/deeper"));
+    EXPECT_TRUE(created.Problems().isEmpty());
+
+    const CImageDirectory fellBack(impossible, fallback);
+    EXPECT_EQ(fellBack.Path(), fallback);
+    ASSERT_EQ(fellBack.Problems().size(), 1);
+    EXPECT_TRUE(fellBack.Problems()[0].contains(impossible + " cannot be created"));
+
+    const CImageDirectory temporary(impossible, dir.filePath("a-file/default"));
+    EXPECT_TRUE(QFileInfo(temporary.Path()).isDir());
+    EXPECT_EQ(temporary.Problems().size(), 3) << "both named, and where the files go instead";
+}
+
+TEST(RememberedCameras, KeepAddressPortAndUserNewestFirst) {
+    QTemporaryDir dir;
+    QCoreApplication::setOrganizationName("KeloMira");
+    QCoreApplication::setApplicationName("kelomira-viewer-test");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    CRememberedCameras remembered;
+    remembered.Remember({{"10.0.0.5", 80}, "admin"});
+    remembered.Remember({{"::1", 8080}, "operator"});
+    remembered.Remember({{"10.0.0.5", 80}, "viewer"});
+    const QList<RememberedCamera> cameras = remembered.Load();
+    ASSERT_EQ(cameras.size(), 2);
+    EXPECT_EQ(cameras[0].address, (CameraAddress{"10.0.0.5", 80}));
+    EXPECT_EQ(cameras[0].user, "viewer");
+    EXPECT_EQ(cameras[1].address, (CameraAddress{"::1", 8080}));
+
+    for (int k = 0; k < CRememberedCameras::kMaxCameras + 3; ++k)
+        remembered.Remember({{"10.1.0." + QString::number(k), 80}, "admin"});
+    EXPECT_EQ(remembered.Load().size(), CRememberedCameras::kMaxCameras);
+    EXPECT_EQ(remembered.Load()[0].address.host, "10.1.0.12");
+}
+
+}  // namespace
+
+TEST(CameraFolder, EachCameraOfAHostGetsAFolderOfItsOwn) {
+    EXPECT_EQ(CameraFolderName({"127.0.0.1", 8080}), "127.0.0.1-8080");
+    EXPECT_EQ(CameraFolderName({"127.0.0.1", 8081}), "127.0.0.1-8081");
+    EXPECT_EQ(CameraFolderName({"cam-7.local", 80}), "cam-7.local-80");
+    EXPECT_EQ(CameraFolderName({"fe80::1", 80}), "fe80__1-80");
+    EXPECT_EQ(CameraFolderName({"../etc", 80}), ".._etc-80") << "no separator leaves the image directory";
+}

@@ -1,0 +1,132 @@
+// kelomira-viewer as a program on Qt's offscreen platform: its help, its screenshot of the built-in camera's
+// panel, and bad input that it names and survives.
+#include "ScreenPixels.h"
+#include "ViewerProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace viewer_test;
+
+namespace {
+
+// A file's content once it has some, or nothing after timeoutMs.
+QByteArray ReadWhenWritten(const QString& path, int timeoutMs) {
+    for (int waited = 0;; waited += 50) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0)
+            return file.readAll();
+        if (waited >= timeoutMs)
+            return QByteArray();
+        QThread::msleep(50);
+    }
+}
+
+TEST(ViewerProgram, HelpExplainsEveryOption) {
+    ViewerProcess viewer("offscreen");
+    const Finished help = viewer.Run({"--help"});
+    ASSERT_TRUE(help.inTime);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option :
+         {"--camera <HOST:PORT>", "--user <NAME>", "--password-file <FILE>", "--image-dir <DIR>",
+          "--lang <en|de|keys>", "--screenshot <FILE>", "--after <MS>", "--request-log <F>", "--help",
+          "--version", "IPv6 address goes in brackets"})
+        EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
+    EXPECT_FALSE(help.output.contains("--camera-scenario")) << "a test's option stays out of the help";
+
+    const Finished version = viewer.Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.trimmed(), "kelomira-viewer " KELOMIRA_VERSION);
+}
+
+TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
+    ViewerProcess viewer("offscreen");
+    const QString shot = viewer.Home("shot.png");
+    const QString images = viewer.Home("images");
+    const QString requests = viewer.Home("requests.log");
+    const Finished run = viewer.Run(
+        {"--screenshot", shot, "--after", "600", "--image-dir", images, "--request-log", requests});
+    ASSERT_TRUE(run.inTime);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    const QRect frame = PanelFrameIn(picture);
+    ASSERT_EQ(frame.size(), QSize(526, 143)) << "the compact panel in its tab";
+    const PanelPlaces places = PlacesInFrame(frame);
+    const QRect box = ViewBoxIn(picture, places.canvas);
+    ASSERT_FALSE(box.isEmpty()) << "no view box on the canvas";
+    // The camera starts at pan 180, tilt 30: the middle of the panorama.
+    EXPECT_NEAR(box.center().x(), places.canvas.center().x(), 4);
+    EXPECT_NEAR(box.center().y() - places.canvas.top(), places.canvas.height() * 0.5, 4);
+    const QImage panorama(FindPanorama(images));
+    ASSERT_FALSE(panorama.isNull()) << "the panorama was downloaded into the image directory";
+    EXPECT_LT(MeanDifference(picture, places.canvas, panorama, box), 12) << "the canvas shows the panorama";
+
+    QFile log(requests);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("\"method\":\"login\""));
+    EXPECT_TRUE(logged.contains("\"method\":\"logout\"")) << "the viewer logs out as it quits";
+}
+
+TEST(ViewerProgram, BadInputIsNamedAndTheViewerStaysUsable) {
+    ViewerProcess viewer("offscreen");
+    QFile blocker(viewer.Home("a-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString shot = viewer.Home("shot.png");
+    const Finished run =
+        viewer.Run({"--camera", "camera.local", "--camera", "127.0.0.1:70000", "--lang", "fr", "--image-dir",
+                    viewer.Home("a-file/images"), "--screenshot", shot, "--after", "100"});
+    ASSERT_TRUE(run.inTime);
+    EXPECT_EQ(run.exitCode, 0) << "the window was there to be shown";
+    for (const QString& named :
+         {QString("--camera \"camera.local\" has no port"),
+          QString("--camera \"127.0.0.1:70000\": the port 70000 is outside 1 to 65535"),
+          QString("--lang \"fr\""), viewer.Home("a-file/images") + " cannot be created"})
+        EXPECT_TRUE(run.errors.contains(named)) << named.toStdString() << "\n" << run.errors.toStdString();
+    EXPECT_FALSE(QImage(shot).isNull());
+}
+
+TEST(ViewerProgram, APasswordFileOthersCanReadIsWarnedAboutAndStillUsed) {
+    ViewerProcess viewer("offscreen");
+    const QString passwordFile = viewer.Home("password");
+    QFile file(passwordFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("shared secret\n");
+    file.close();
+    chmod(QFile::encodeName(passwordFile).constData(), 0644);
+
+    // The camera runs as a program: under ThreadSanitizer a test process with threads of its own cannot start
+    // the viewer.
+    QProcess camera;
+    camera.start(KELOMIRA_BIN_DIR "/kelomira-camera",
+                 {"--port", "0", "--port-file", viewer.Home("port"), "--password-file", passwordFile,
+                  "--request-log", viewer.Home("requests.log")});
+    ASSERT_TRUE(camera.waitForStarted(5000));
+    const QByteArray port = ReadWhenWritten(viewer.Home("port"), 10000).trimmed();
+    ASSERT_FALSE(port.isEmpty()) << "the camera did not start";
+
+    const QString shot = viewer.Home("shot.png");
+    const Finished run = viewer.Run({"--camera", "127.0.0.1:" + QString::fromLatin1(port), "--password-file",
+                                     passwordFile, "--screenshot", shot, "--after", "300"});
+    camera.terminate();
+    camera.waitForFinished(5000);
+    ASSERT_TRUE(run.inTime);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains(passwordFile + " can be read by other users"))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("shared secret"));
+    EXPECT_EQ(ReadWhenWritten(viewer.Home("requests.log"), 1000).count("\"method\":\"login\""), 1);
+    EXPECT_EQ(PanelFrameIn(QImage(shot)).size(), QSize(526, 143)) << "logged in and showing the panel";
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The viewer in a real X server (Xvfb) on Qt's xcb platform, driven by real pointer events (xdotool) and
+// read back from pictures of the X screen (ImageMagick's import).
+#include "ScreenPixels.h"
+#include "ViewerProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace viewer_test;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 100) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(pollMs);
+    }
+    return true;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
+                << tool << " is missing: scripts/test installs it from scripts/packages.txt";
+        // Xvfb picks a free display and writes its number to standard output once it serves.
+        xserver_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(xserver_.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                xserver_.waitForReadyRead(100);
+                display_ += QString::fromLatin1(xserver_.readAllStandardOutput());
+                return display_.contains('\n');
+            },
+            10000))
+            << "Xvfb did not start";
+        display_ = ":" + display_.trimmed();
+    }
+
+    void TearDown() override {
+        xserver_.terminate();
+        xserver_.waitForFinished(5000);
+    }
+
+    // Runs an X client on the test's display and gives its standard output.
+    QByteArray OnDisplay(const QString& program, const QStringList& arguments) {
+        QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", display_);
+        client.setProcessEnvironment(environment);
+        client.start(program, arguments);
+        client.waitForFinished(10000);
+        return client.readAllStandardOutput();
+    }
+
+    QImage Screen() { return QImage::fromData(OnDisplay("import", {"-window", "root", "png:-"}), "PNG"); }
+
+    void Click(const QPoint& at) {
+        OnDisplay("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+        OnDisplay("xdotool", {"click", "1"});
+    }
+
+    QProcess xserver_;
+    QString display_;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheViewBox) {
+    ViewerProcess viewer("xcb");
+    viewer.Set("DISPLAY", display_);
+    const QString requests = viewer.Home("requests.log");
+    const QString images = viewer.Home("images");
+    viewer.Start({"--request-log", requests, "--image-dir", images, "--camera-scenario",
+                  R"({"panorama": {"ready": true, "durationMs": 1500}})"});
+
+    // The window comes up with the panel, the built-in camera's panorama and the view box on it.
+    QImage screen;
+    QRect frame;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            screen = Screen();
+            frame = PanelFrameIn(screen);
+            return !frame.isEmpty() && !ViewBoxIn(screen, PlacesInFrame(frame).canvas).isEmpty();
+        },
+        20000, 250))
+        << "no panel with a view box on the X screen";
+    ASSERT_EQ(frame.size(), QSize(526, 143));
+    const PanelPlaces places = PlacesInFrame(frame);
+
+    // A click on the canvas sends the camera there.
+    const QPoint spot(places.canvas.left() + places.canvas.width() / 5, places.canvas.center().y());
+    Click(spot);
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(requests).contains("\"method\":\"ptz.moveAbsolutely\""); }, 5000))
+        << "no ptz.moveAbsolutely reached the camera";
+    // The box follows to the spot once the panel has dealt with the click.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QRect box = ViewBoxIn(Screen(), places.canvas);
+            return !box.isEmpty() && std::abs(box.center().x() - spot.x()) <= 4;
+        },
+        10000, 250))
+        << "the view box did not move to the spot clicked";
+
+    // The generate button starts a generation; at its end the new panorama comes down and is shown.
+    Click(places.generateButton.center());
+    ASSERT_TRUE(WaitFor(
+        [&] { return ReadFile(requests).contains("\"method\":\"keloMiraControl.startGenerateKeloMira\""); },
+        10000))
+        << "the click on the generate button started nothing; the camera received:\n"
+        << ReadFile(requests).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(requests).contains("/kelomira/panorama-2.jpg"); }, 15000))
+        << "the new panorama was not downloaded";
+    const QImage panorama(FindPanorama(images));
+    ASSERT_FALSE(panorama.isNull());
+    QRect box;
+    double difference = 255;
+    const bool shown = WaitFor(
+        [&] {
+            screen = Screen();
+            box = ViewBoxIn(screen, places.canvas);
+            difference = MeanDifference(screen, places.canvas, panorama, box);
+            return !box.isEmpty() && difference < 12 && std::abs(box.center().x() - spot.x()) <= 4;
+        },
+        10000, 250);
+    screen.save(KELOMIRA_SCREEN_SHOT);
+    EXPECT_TRUE(shown) << "view box " << box.x() << "," << box.y() << " " << box.width() << "x"
+                       << box.height() << ", difference from the panorama " << difference
+                       << "; the screen is in " << KELOMIRA_SCREEN_SHOT;
+
+    // Ctrl+Q quits, and the viewer logs out on its way.
+    OnDisplay("xdotool", {"key", "--clearmodifiers", "ctrl+q"});
+    const Finished finished = viewer.Wait(10000);
+    EXPECT_TRUE(finished.inTime);
+    EXPECT_EQ(finished.exitCode, 0) << finished.errors.toStdString();
+    EXPECT_TRUE(ReadFile(requests).contains("\"method\":\"logout\""));
+}
+
+}  // namespace
