@@ -212,6 +212,22 @@ TEST_F(OnvifBridge, AStopAbortsTheSweepAndSendsTheCameraBack) {
     EXPECT_EQ(Call("keloMiraControl.getImageInfo")["params"]["url"], "");
 }
 
+TEST_F(OnvifBridge, TheSettingsFileOverridesTheMapping) {
+    StartDevice(kFastCamera);
+    // The face's tilt runs from 1 at -15 degrees to -1 at 75; this camera is said to see from -10 to 90.
+    ASSERT_TRUE(StartBridge(R"({"tilt": {"degrees": [90, -10]}, "zoom": {"factor": [1, 10]}})"));
+    EXPECT_TRUE(Near(Call("ptz.getStatus")["params"]["status"]["Position"], {180, 40, 1}));
+    Call("ptz.moveAbsolutely", {{"position", {180, 90, 10}}});
+    ASSERT_TRUE(Eventually([&] { return !Device().Services()->StatusNow().moving; }));
+    EXPECT_NEAR(Device().Services()->PositionNow().tilt, 75, 1e-6) << "the low end of the camera's range";
+    EXPECT_NEAR(Device().Services()->PositionNow().zoom, 30, 1e-6) << "its high end";
+    EXPECT_EQ(ErrorCode(Call("ptz.moveAbsolutely", {{"position", {180, 30, 11}}})), camera::RpcInvalidParams);
+
+    std::string error;
+    EXPECT_FALSE(StartBridge(R"({"tilt": {"degrees": [90]}})", {}, &error));
+    EXPECT_NE(error.find("tilt.degrees: must be two different numbers"), std::string::npos) << error;
+}
+
 TEST_F(OnvifBridge, AClockFarOffIsFollowed) {
     StartDevice(R"({"onvif": {"clockOffsetSeconds": -7200}})");
     ASSERT_TRUE(StartBridge(""));
