@@ -172,10 +172,12 @@ bool CameraServer::Start(std::string* error) {
     }
     // The ONVIF face checks password digests, which takes the password itself.
     std::string onvifPassword = options_.onvifPort >= 0 ? options_.password : std::string();
+    // Whatever way Start leaves, no copy stays behind but the face's own.
+    const std::unique_ptr<std::string, void (*)(std::string*)> wipeOnvifPassword(
+        &onvifPassword, [](std::string* text) { morvane::proof::Wipe(*text); });
     LoginService::Settings settings{options_.user, options_.keyIterations, options_.lockoutAttempts,
                                     std::chrono::seconds(options_.lockoutSeconds)};
     if (!login_.Init(std::move(settings), options_.password, &message)) {
-        morvane::proof::Wipe(onvifPassword);
         return false;
     }
 
