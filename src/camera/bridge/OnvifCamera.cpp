@@ -90,10 +90,10 @@ std::string OnvifCamera::SerialNumber() const {
 }
 
 void OnvifCamera::Register(RpcRouter& router) {
-    for (const auto& [service, objectId] :
-         {std::pair{"keloMiraControl", ids_.keloMiraControl}, std::pair{"configManager", ids_.configManager},
-          std::pair{"ptz", ids_.ptz}}) {
-        router.Register(std::string(service) + ".factory.instance", [objectId](const RpcCall& call) {
+    for (const auto& service : {std::pair{"keloMiraControl", ids_.keloMiraControl},
+                                std::pair{"configManager", ids_.configManager}, std::pair{"ptz", ids_.ptz}}) {
+        const uint32_t objectId = service.second;
+        router.Register(std::string(service.first) + ".factory.instance", [objectId](const RpcCall& call) {
             if (const json* channel = FindParam(call, "channel");
                 channel != nullptr && ReadInt32(*channel) != 0) {
                 return InvalidParams("The camera has only channel 0");

@@ -72,7 +72,7 @@ Result<std::chrono::system_clock::time_point> ReadDeviceTime(const pugi::xml_nod
     std::optional<int> hour = ReadInt(Child(time, ns::kSchema, "Hour"));
     std::optional<int> minute = ReadInt(Child(time, ns::kSchema, "Minute"));
     std::optional<int> second = ReadInt(Child(time, ns::kSchema, "Second"));
-    if (!year || !month || !day || !hour || !minute || !second || *year < 1970 || *year > 9999 ||
+    if (!year || !month || !day || !hour || !minute || !second || *year < 1970 || *year > 2200 ||
         *month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour < 0 || *hour > 23 || *minute < 0 ||
         *minute > 59 || *second < 0 || *second > 60) {
         return Result<std::chrono::system_clock::time_point>::Failure(

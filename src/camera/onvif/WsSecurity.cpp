@@ -172,7 +172,9 @@ std::optional<std::chrono::system_clock::time_point> ParseUtc(std::string_view t
     if (zone != "Z" && zone != "+00:00") {
         return std::nullopt;
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
+    // The clock's own range holds a few centuries around 1970: outside these years a time is no real one.
+    if (year < 1970 || year > 2200 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
+        minute > 59 || second > 60) {
         return std::nullopt;
     }
     std::tm parts{};

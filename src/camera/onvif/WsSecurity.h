@@ -39,7 +39,7 @@ std::optional<std::string> Base64Decode(std::string_view text);
 
 // "2024-05-01T12:00:00.123Z".
 std::string FormatUtc(std::chrono::system_clock::time_point time);
-// xs:dateTime in UTC ("Z" or "+00:00", fraction optional); nullopt for anything else.
+// xs:dateTime in UTC ("Z" or "+00:00", fraction optional) from 1970 to 2200; nullopt for anything else.
 std::optional<std::chrono::system_clock::time_point> ParseUtc(std::string_view text);
 
 }  // namespace kelomira::camera::onvif
