@@ -2,13 +2,16 @@
 # Source it; it expects $root to be the repository root.
 
 install_packages() {
-    local wanted missing=()
-    wanted=$(grep -v '^\s*#' "$root/scripts/packages.txt" | grep -v '^\s*$')
-    for package in $wanted; do
+    local package command missing=()
+    # A line names a package, and may name a command after it: when that command is on the PATH already
+    # (Node.js installed some other way, say), the package is not needed.
+    while read -r package command; do
+        [ -z "$package" ] && continue
+        [ -n "$command" ] && command -v "$command" > /dev/null && continue
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
-    done
+    done < <(sed -e 's/#.*//' "$root/scripts/packages.txt")
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     local sudo=""

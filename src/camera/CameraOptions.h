@@ -7,6 +7,14 @@
 
 namespace kelomira::camera {
 
+// A bridge to a real camera over ONVIF instead of the simulated camera.
+struct OnvifBridgeOptions {
+    std::string url;           // the device service, such as http://192.0.2.7/onvif/device_service
+    std::string user;          // the ONVIF account
+    std::string password;      // wiped once handed on; never logged or written anywhere
+    std::string settingsPath;  // the bridge settings file (JSON); empty for the defaults
+};
+
 struct CameraOptions {
     std::string listenAddress = "127.0.0.1";
     int port = 0;  // 0: any free port
@@ -22,6 +30,11 @@ struct CameraOptions {
     std::string model = "KeloMira Camera Simulator";
     std::string serialNumber = "KMS-0001";
     ConnectionLimits connections;
+    // The ONVIF face of the simulated camera on its own port at listenAddress: -1 for none, 0 for any free
+    // port.
+    int onvifPort = -1;
+    // With a url: the camera is a bridge to that ONVIF device; the scenario's camera sections do not apply.
+    OnvifBridgeOptions onvif;
 };
 
 }  // namespace kelomira::camera

@@ -9,11 +9,13 @@
 
 #include "CameraHttpServer.h"
 #include "ConnectionCloser.h"
+#include "OnvifCamera.h"
 #include "RequestBody.h"
 #include "RequestFraming.h"
 #include "RequestJson.h"
 #include "RpcErrors.h"
 #include "Scenario.h"
+#include "SimulatedCamera.h"
 
 namespace kelomira::camera {
 
@@ -86,6 +88,7 @@ CameraServer::CameraServer(CameraOptions options) : options_(std::move(options))
 CameraServer::~CameraServer() {
     Stop();
     morvane::proof::Wipe(options_.password);
+    morvane::proof::Wipe(options_.onvif.password);
 }
 
 bool CameraServer::Start(std::string* error) {
@@ -124,6 +127,7 @@ bool CameraServer::Start(std::string* error) {
     CameraSetup setup = CameraSetup::Default();
     PanoramaSettings panorama;
     SnapshotSettings snapshot;
+    onvif::FaceScenario onvifScenario;
     if (!options_.scenarioPath.empty() || !options_.scenarioText.empty()) {
         std::optional<Scenario> scenario = !options_.scenarioPath.empty()
                                                ? Scenario::Load(options_.scenarioPath, &message)
@@ -135,6 +139,7 @@ bool CameraServer::Start(std::string* error) {
         setup = std::move(scenario->setup);
         panorama = std::move(scenario->panorama);
         snapshot = std::move(scenario->snapshot);
+        onvifScenario = scenario->onvif;
         for (auto& [method, fault] : scenario->faults) {
             faults_.Set(method, fault);
         }
@@ -142,27 +147,41 @@ bool CameraServer::Start(std::string* error) {
     if (!options_.requestLogPath.empty() && !requestLog_.OpenFile(options_.requestLogPath, &message)) {
         return false;
     }
+    if (options_.onvif.url.empty()) {
+        auto simulated = std::make_unique<SimulatedCamera>(std::move(setup), std::move(panorama), snapshot,
+                                                           options_.model, options_.serialNumber);
+        simulated_ = simulated.get();
+        backend_ = std::move(simulated);
+    } else if (options_.onvifPort >= 0) {
+        message = "an ONVIF face is the simulated camera's; a bridge has none";
+        return false;
+    } else {
+        backend_ = std::make_unique<bridge::OnvifCamera>(std::move(options_.onvif));
+        morvane::proof::Wipe(options_.onvif.password);
+    }
+    if (!backend_->Start(&message)) {
+        return false;
+    }
     // Before the log-in wipes the password: the live picture's digest log-in keeps hashes made from it.
     snapshot_ = std::make_unique<SnapshotService>(
-        snapshot, LiveScene{setup.limits, setup.presets, panorama.width, panorama.height}, options_.user,
-        options_.password, [this] { return services_->PositionNow(); }, login_);
+        snapshot, options_.user, options_.password,
+        [this](std::string* error) { return backend_->LivePicture(error); }, login_);
     if (!snapshot_->Ready()) {
         message = "cannot derive the web server's digest keys";
         return false;
     }
+    // The ONVIF face checks password digests, which takes the password itself.
+    std::string onvifPassword = options_.onvifPort >= 0 ? options_.password : std::string();
+    // Whatever way Start leaves, no copy stays behind but the face's own.
+    const std::unique_ptr<std::string, void (*)(std::string*)> wipeOnvifPassword(
+        &onvifPassword, [](std::string* text) { morvane::proof::Wipe(*text); });
     LoginService::Settings settings{options_.user, options_.keyIterations, options_.lockoutAttempts,
                                     std::chrono::seconds(options_.lockoutSeconds)};
     if (!login_.Init(std::move(settings), options_.password, &message)) {
         return false;
     }
 
-    const PtzLimits limits = setup.limits;
-    std::vector<Preset> presets = setup.presets;
-    services_ = std::make_unique<CameraServices>(std::move(setup));
-    services_->Register(router_);
-    panorama_ = std::make_unique<PanoramaService>(std::move(panorama), services_->Ids().keloMiraControl,
-                                                  limits, std::move(presets));
-    panorama_->Register(router_);
+    backend_->Register(router_);
 
     IgnoreBrokenPipes();
     http_ = std::make_unique<CameraHttpServer>(connections);
@@ -207,6 +226,23 @@ bool CameraServer::Start(std::string* error) {
         message = "the server on port " + std::to_string(port_) + " stopped at once";
         return false;
     }
+    if (options_.onvifPort >= 0) {
+        onvif::OnvifFaceSettings face;
+        face.listenAddress = options_.listenAddress;
+        face.port = options_.onvifPort;
+        face.clockOffset = onvifScenario.clockOffset;
+        face.model = options_.model;
+        face.serialNumber = options_.serialNumber;
+        face.pictureWidth = snapshot.width;
+        face.pictureHeight = snapshot.height;
+        onvif_ = std::make_unique<onvif::OnvifFace>(std::move(face), options_.user, std::move(onvifPassword),
+                                                    port_, simulated_->Services(), login_, requestLog_);
+        if (!onvif_->Start(&message)) {
+            onvif_.reset();
+            Stop();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -219,8 +255,11 @@ void CameraServer::Stop() {
         stopping_ = true;
     }
     stopSignal_.notify_all();
-    if (panorama_) {
-        panorama_->Shutdown();
+    if (onvif_) {
+        onvif_->Stop();
+    }
+    if (backend_) {
+        backend_->Shutdown();
     }
     if (!http_) {
         return;
@@ -261,7 +300,7 @@ void CameraServer::InstallRoutes() {
     // The web server: any GET is a file request, answered without a session as a camera's web server does.
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         requestLog_.Add("http.get", {{"path", request.path}});
-        panorama_->ServeFile(request.path, response);
+        backend_->ServeFile(request.path, response);
     });
 }
 
@@ -343,10 +382,11 @@ void CameraServer::OnLogin(const httplib::Request& request, httplib::Response& r
         SendRefusal(response, 500, "No random numbers available");
         return;
     }
-    SendJson(response, 200,
-             {{"token", *token},
-              {"device",
-               {{"model", options_.model}, {"serialNumber", options_.serialNumber}, {"channelCount", 1}}}});
+    SendJson(
+        response, 200,
+        {{"token", *token},
+         {"device",
+          {{"model", backend_->Model()}, {"serialNumber", backend_->SerialNumber()}, {"channelCount", 1}}}});
 }
 
 void CameraServer::OnLogout(const httplib::Request& request, httplib::Response& response) {

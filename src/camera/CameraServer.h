@@ -12,15 +12,18 @@
 #include <thread>
 #include <vector>
 
+#include "CameraBackend.h"
 #include "CameraOptions.h"
 #include "CameraServices.h"
 #include "Faults.h"
 #include "LoginService.h"
+#include "OnvifFace.h"
 #include "PanoramaService.h"
 #include "RequestLog.h"
 #include "RpcResponder.h"
 #include "RpcRouter.h"
 #include "SessionTable.h"
+#include "SimulatedCamera.h"
 #include "SnapshotService.h"
 
 namespace httplib {
@@ -46,6 +49,8 @@ public:
     // saying why not. A server starts at most once.
     bool Start(std::string* error);
     int Port() const { return port_; }
+    // The ONVIF face's port, or 0 without one.
+    int OnvifPort() const { return onvif_ ? onvif_->Port() : 0; }
     // Idempotent; also ends delayed replies at once.
     void Stop();
 
@@ -55,10 +60,14 @@ public:
     // together under RequestLog::kOtherMethods.
     std::size_t CountRequests(std::string_view method) const { return requestLog_.Count(method); }
     RpcRouter& Router() { return router_; }
-    // The camera's services, once Start has read the scenario; null before.
-    const CameraServices* Services() const { return services_.get(); }
-    // Panorama generation and its file on the web server, once Start has read the scenario; null before.
-    PanoramaService* Panorama() { return panorama_.get(); }
+    // The simulated camera's services, once Start has read the scenario; null before, and for a bridge.
+    const CameraServices* Services() const {
+        return simulated_ != nullptr ? &simulated_->Services() : nullptr;
+    }
+    CameraServices* Services() { return simulated_ != nullptr ? &simulated_->Services() : nullptr; }
+    // The simulated camera's panorama generation and its file on the web server, once Start has read the
+    // scenario; null before, and for a bridge.
+    PanoramaService* Panorama() { return simulated_ != nullptr ? &simulated_->Panorama() : nullptr; }
     // The scenario file's content ({} without one).
     const nlohmann::json& ScenarioDocument() const { return scenario_; }
 
@@ -101,9 +110,10 @@ private:
     SessionTable sessions_;
     class RequestLog requestLog_;
     RpcRouter router_;
-    std::unique_ptr<CameraServices> services_;   // its handlers sit in router_
-    std::unique_ptr<PanoramaService> panorama_;  // so do its, and the web server's file route
+    std::unique_ptr<CameraBackend> backend_;     // its handlers sit in router_
+    SimulatedCamera* simulated_ = nullptr;       // backend_, when it is the simulated camera
     std::unique_ptr<SnapshotService> snapshot_;  // the web server's live picture
+    std::unique_ptr<onvif::OnvifFace> onvif_;    // the same camera over ONVIF, when asked for
     FaultTable faults_;
     RpcResponder responder_{router_, faults_};
     nlohmann::json scenario_ = nlohmann::json::object();

@@ -29,6 +29,15 @@ const char* const kUsage =
     "  --scenario F             scenario file (JSON): camera state and injected faults\n"
     "  --lockout-attempts N     failed log-ins in a row that lock the account (default 5)\n"
     "  --lockout-seconds S      how long the account stays locked (default 60)\n"
+    "  --onvif-port N           also answer as an ONVIF device on port N (0 for any free port)\n"
+    "  --onvif-port-file F      write the ONVIF port to F once listening\n"
+    "\n"
+    "As a bridge to a real camera (the module logs in with --user and --password-file):\n"
+    "  --onvif URL              the camera's ONVIF device service, such as\n"
+    "                           http://192.0.2.7/onvif/device_service\n"
+    "  --onvif-user NAME        the camera's ONVIF account (default admin)\n"
+    "  --onvif-password-file F  its password: the first line of F (required with --onvif)\n"
+    "  --onvif-settings F       bridge settings (JSON): position mapping, sweep, tours\n"
     "  --help                   show this text\n";
 
 namespace {
@@ -105,6 +114,18 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
             ok = text(options.camera.requestLogPath);
         } else if (name == "--scenario") {
             ok = text(options.camera.scenarioPath);
+        } else if (name == "--onvif-port") {
+            ok = number(0, 65535, options.camera.onvifPort);
+        } else if (name == "--onvif-port-file") {
+            ok = text(options.onvifPortFile);
+        } else if (name == "--onvif") {
+            ok = text(options.camera.onvif.url);
+        } else if (name == "--onvif-user") {
+            ok = text(options.camera.onvif.user);
+        } else if (name == "--onvif-password-file") {
+            ok = text(options.onvifPasswordFile);
+        } else if (name == "--onvif-settings") {
+            ok = text(options.camera.onvif.settingsPath);
         } else if (name == "--lockout-attempts") {
             ok = number(1, 1000000, options.camera.lockoutAttempts);
         } else if (name == "--lockout-seconds") {
@@ -115,6 +136,18 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
         if (!ok) {
             return std::nullopt;
         }
+    }
+    if (!options.help && !options.camera.onvif.url.empty() && options.onvifPasswordFile.empty()) {
+        *error = "--onvif needs --onvif-password-file";
+        return std::nullopt;
+    }
+    if (!options.help && options.camera.onvif.url.empty() &&
+        (!options.onvifPasswordFile.empty() || !options.camera.onvif.settingsPath.empty())) {
+        *error = "--onvif-password-file and --onvif-settings go with --onvif";
+        return std::nullopt;
+    }
+    if (options.camera.onvif.user.empty()) {
+        options.camera.onvif.user = "admin";
     }
     if (!options.help && options.passwordFile.empty()) {
         *error = "--password-file is required: the camera has no built-in password";

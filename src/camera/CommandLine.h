@@ -12,7 +12,9 @@ namespace kelomira::camera {
 struct ProgramOptions {
     CameraOptions camera;
     std::string portFile;
+    std::string onvifPortFile;
     std::string passwordFile;
+    std::string onvifPasswordFile;
     bool help = false;
 };
 

@@ -10,6 +10,7 @@ enum RpcErrorCode : int {
     RpcInternalError = 0x10010003,
     RpcUnknownObject = 0x10010004,  // no object id, or not the one the service's factory handed out
     RpcInjectedFault = 0x10020001,  // default of a scenario's error fault
+    RpcDeviceFailure = 0x10030001,  // a bridge's camera failed or answered what cannot be used
     RpcUnknownMethod = 0x1007FFFF,
 };
 

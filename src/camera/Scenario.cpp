@@ -46,6 +46,11 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string* er
         return std::nullopt;
     }
     scenario.snapshot = std::move(*snapshot);
+    std::optional<onvif::FaceScenario> onvif = onvif::ReadFaceScenario(scenario.document, error);
+    if (!onvif) {
+        return std::nullopt;
+    }
+    scenario.onvif = *onvif;
     std::optional<CameraSetup> setup = ReadCameraSetup(scenario.document, error);
     if (!setup) {
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CameraSetup.h"
+#include "FaceScenario.h"
 #include "Faults.h"
 #include "PanoramaSettings.h"
 #include "SnapshotSettings.h"
@@ -21,6 +22,7 @@ struct Scenario {
     std::map<std::string, Fault> faults;
     PanoramaSettings panorama;  // the "panorama" section: generation, picture and web server
     SnapshotSettings snapshot;  // the "snapshot" section: the live picture
+    onvif::FaceScenario onvif;  // the "onvif" section: how the ONVIF face plays its device
 
     // nullopt with *error saying what is wrong (file, parse position, the field or fault entry).
     static std::optional<Scenario> Load(const std::string& path, std::string* error);

@@ -30,6 +30,15 @@ int main(int argc, char** argv) {
     }
     options->camera.password = std::move(*password);
     morvane::proof::Wipe(*password);
+    if (!options->onvifPasswordFile.empty()) {
+        std::optional<std::string> onvifPassword = ReadPasswordFile(options->onvifPasswordFile, &error);
+        if (!onvifPassword) {
+            std::fprintf(stderr, "kelomira-camera: %s\n", error.c_str());
+            return 1;
+        }
+        options->camera.onvif.password = std::move(*onvifPassword);
+        morvane::proof::Wipe(*onvifPassword);
+    }
 
     // Block the stop signals before any thread starts, so that only sigwait below receives them.
     sigset_t stopSignals;
@@ -48,7 +57,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelomira-camera: %s\n", error.c_str());
         return 1;
     }
+    if (!options->onvifPortFile.empty() &&
+        !WriteFileAtomically(options->onvifPortFile, std::to_string(camera.OnvifPort()) + "\n", &error)) {
+        std::fprintf(stderr, "kelomira-camera: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("kelomira-camera: listening on port %d\n", camera.Port());
+    if (camera.OnvifPort() != 0) {
+        std::printf("kelomira-camera: ONVIF on port %d\n", camera.OnvifPort());
+    }
     std::fflush(stdout);
 
     int received = 0;

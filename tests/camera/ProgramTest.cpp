@@ -146,6 +146,20 @@ TEST(CameraProgram, BadInvocationsFailWithAClearMessage) {
          "--lockout-attempts"},
         {"bad scenario", {"--password-file", password, "--scenario", password}, "not valid JSON"},
         {"port in use", {"--password-file", password, "--port", takenPort}, "cannot listen"},
+        {"a bridge without the camera's password",
+         {"--password-file", password, "--onvif", "http://127.0.0.1:1/onvif/device_service"},
+         "--onvif needs --onvif-password-file"},
+        {"the camera's password without a bridge",
+         {"--password-file", password, "--onvif-password-file", password},
+         "go with --onvif"},
+        {"a bridge with an ONVIF face",
+         {"--password-file", password, "--onvif", "http://127.0.0.1:1/onvif/device_service",
+          "--onvif-password-file", password, "--onvif-port", "0"},
+         "a bridge has none"},
+        {"a bridge to no camera",
+         {"--password-file", password, "--onvif", "http://127.0.0.1:1/onvif/device_service",
+          "--onvif-password-file", password},
+         "cannot be used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +180,8 @@ TEST(CameraProgram, HelpDescribesEveryOption) {
     const std::string help = camera.Stdout();
     for (const char* option :
          {"--listen", "--port ", "--port-file", "--user", "--password-file", "--request-log", "--scenario",
-          "--lockout-attempts", "--lockout-seconds", "--help"}) {
+          "--lockout-attempts", "--lockout-seconds", "--onvif-port ", "--onvif-port-file", "--onvif ",
+          "--onvif-user", "--onvif-password-file", "--onvif-settings", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

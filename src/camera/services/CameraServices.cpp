@@ -27,6 +27,46 @@ PtzPosition CameraServices::PositionNow() {
     return model_.StatusAt(PtzModel::Clock::now()).position;
 }
 
+PtzModel::Status CameraServices::StatusNow() {
+    std::lock_guard lock(mutex_);
+    return model_.StatusAt(PtzModel::Clock::now());
+}
+
+std::optional<int32_t> CameraServices::RunningTourId() {
+    std::lock_guard lock(mutex_);
+    model_.StatusAt(PtzModel::Clock::now());
+    return model_.RunningTourId();
+}
+
+bool CameraServices::MoveTo(const PtzPosition& target) {
+    std::lock_guard lock(mutex_);
+    if (!model_.Setup().limits.Accepts(target)) {
+        return false;
+    }
+    model_.MoveTo(target, PtzModel::Clock::now());
+    return true;
+}
+
+bool CameraServices::GotoPreset(int32_t number) {
+    std::lock_guard lock(mutex_);
+    return model_.GotoPreset(number, PtzModel::Clock::now());
+}
+
+PtzModel::TourCommand CameraServices::StartTour(int32_t tourId) {
+    std::lock_guard lock(mutex_);
+    return model_.StartTour(tourId, PtzModel::Clock::now());
+}
+
+PtzModel::TourCommand CameraServices::StopTour(int32_t tourId) {
+    std::lock_guard lock(mutex_);
+    return model_.StopTour(tourId, PtzModel::Clock::now());
+}
+
+void CameraServices::Halt() {
+    std::lock_guard lock(mutex_);
+    model_.Halt(PtzModel::Clock::now());
+}
+
 void CameraServices::Register(RpcRouter& router) {
     RegisterFactory(router, "keloMiraControl", ids_.keloMiraControl);
     RegisterFactory(router, "configManager", ids_.configManager);

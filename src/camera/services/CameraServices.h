@@ -28,6 +28,17 @@ public:
     // Where the camera looks at this moment, in motion or standing.
     PtzPosition PositionNow();
 
+    // The same camera for its other faces (ONVIF), under the same lock as the JSON-RPC methods.
+    PtzModel::Status StatusNow();
+    const CameraSetup& Setup() const { return model_.Setup(); }  // fixed from the start
+    std::optional<int32_t> RunningTourId();
+    // False, changing nothing, when target lies outside the limits.
+    bool MoveTo(const PtzPosition& target);
+    bool GotoPreset(int32_t number);
+    PtzModel::TourCommand StartTour(int32_t tourId);
+    PtzModel::TourCommand StopTour(int32_t tourId);
+    void Halt();
+
 private:
     using Method = RpcReply (CameraServices::*)(const RpcCall&);
 
@@ -56,6 +67,9 @@ private:
 // The member name of params, or null when params is no object or lacks it.
 const nlohmann::json* FindParam(const RpcCall& call, std::string_view name);
 RpcReply InvalidParams(std::string message);
+// "getKeloMiraPoints" and "getPtzCoordinate" for a camera with these limits, through the projection.
+RpcReply PositionsToBoxes(const RpcCall& call, const PtzLimits& limits);
+RpcReply BoxesToPositions(const RpcCall& call, const PtzLimits& limits);
 
 }  // namespace kelomira::camera
 

@@ -39,17 +39,13 @@ std::optional<std::vector<Value>> ReadPoints(const RpcCall& call, const char* me
 
 }  // namespace
 
-RpcReply CameraServices::GetKeloMiraPoints(const RpcCall& call) {
+RpcReply PositionsToBoxes(const RpcCall& call, const PtzLimits& limits) {
     std::string problem;
     std::optional<std::vector<PtzPosition>> positions = ReadPoints<PtzPosition>(
         call, "position", [](const json& value) { return ReadPosition(value); }, &problem);
     if (!positions) {
         return InvalidParams(problem);
     }
-    const PtzLimits limits = [this] {
-        std::lock_guard lock(mutex_);
-        return model_.Setup().limits;
-    }();
     json points = json::array();
     for (std::size_t i = 0; i < positions->size(); ++i) {
         if (!limits.Accepts((*positions)[i])) {
@@ -60,22 +56,34 @@ RpcReply CameraServices::GetKeloMiraPoints(const RpcCall& call) {
     return RpcReply::Result(true, {{"points", std::move(points)}});
 }
 
-RpcReply CameraServices::GetPtzCoordinate(const RpcCall& call) {
+RpcReply BoxesToPositions(const RpcCall& call, const PtzLimits& limits) {
     std::string problem;
     std::optional<std::vector<PanoramaBox>> boxes = ReadPoints<PanoramaBox>(
         call, "rect", [](const json& value) { return ReadBox(value); }, &problem);
     if (!boxes) {
         return InvalidParams(problem);
     }
-    const PtzLimits limits = [this] {
-        std::lock_guard lock(mutex_);
-        return model_.Setup().limits;
-    }();
     json points = json::array();
     for (const PanoramaBox& box : *boxes) {
         points.push_back({{"position", PositionJson(BoxToPosition(box, limits))}});
     }
     return RpcReply::Result(true, {{"points", std::move(points)}});
+}
+
+RpcReply CameraServices::GetKeloMiraPoints(const RpcCall& call) {
+    const PtzLimits limits = [this] {
+        std::lock_guard lock(mutex_);
+        return model_.Setup().limits;
+    }();
+    return PositionsToBoxes(call, limits);
+}
+
+RpcReply CameraServices::GetPtzCoordinate(const RpcCall& call) {
+    const PtzLimits limits = [this] {
+        std::lock_guard lock(mutex_);
+        return model_.Setup().limits;
+    }();
+    return BoxesToPositions(call, limits);
 }
 
 }  // namespace kelomira::camera

@@ -81,6 +81,18 @@ PtzModel::TourCommand PtzModel::StopTour(int32_t tourId, TimePoint now) {
     return TourCommand::Done;
 }
 
+void PtzModel::Halt(TimePoint now) {
+    Advance(now);
+    tour_.reset();
+    const PtzPosition here = PositionAt(now);
+    travel_ = {here, here, 0, now, {}};
+    movement_ = {"None", 0};
+}
+
+std::optional<int32_t> PtzModel::RunningTourId() const {
+    return tour_ ? std::optional<int32_t>(tour_->id) : std::nullopt;
+}
+
 void PtzModel::Advance(TimePoint now) {
     if (!tour_) {
         return;

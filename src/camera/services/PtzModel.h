@@ -41,6 +41,10 @@ public:
     TourCommand StartTour(int32_t tourId, TimePoint now);
     // Stops the camera where it is when tourId is the running tour; any other existing tour: nothing to do.
     TourCommand StopTour(int32_t tourId, TimePoint now);
+    // Stops the camera where it is, whatever it was doing: a move or a tour ends, movement "None".
+    void Halt(TimePoint now);
+    // The tour that runs now, if any.
+    std::optional<int32_t> RunningTourId() const;
 
 private:
     struct Travel {

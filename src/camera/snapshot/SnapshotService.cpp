@@ -15,11 +15,10 @@ void SendText(httplib::Response& response, int status, const char* text) {
 
 }  // namespace
 
-SnapshotService::SnapshotService(const SnapshotSettings& settings, LiveScene scene, std::string user,
-                                 std::string_view password, PositionSource positionNow, LoginService& login)
+SnapshotService::SnapshotService(const SnapshotSettings& settings, std::string user,
+                                 std::string_view password, PictureSource picture, LoginService& login)
     : digest_(std::move(user), password, settings.algorithms, DigestAuthenticator::Limits{}),
-      view_(settings.width, settings.height, std::move(scene)),
-      positionNow_(std::move(positionNow)),
+      picture_(std::move(picture)),
       login_(login) {}
 
 void SnapshotService::Refuse(bool stale, httplib::Response& response) {
@@ -62,9 +61,10 @@ void SnapshotService::Serve(const httplib::Request& request, httplib::Response& 
             break;
     }
     login_.RecordPasswordCheck(outcome.user, request.remote_addr, true);
-    std::optional<std::string> jpeg = view_.RenderJpeg(positionNow_(), std::chrono::system_clock::now());
+    std::string error;
+    std::optional<std::string> jpeg = picture_(&error);
     if (!jpeg) {
-        SendText(response, 500, "The picture could not be made\n");
+        SendText(response, 500, (error + "\n").c_str());
         return;
     }
     response.status = 200;

@@ -6,9 +6,7 @@
 #include <string_view>
 
 #include "DigestAuthenticator.h"
-#include "LiveView.h"
 #include "LoginService.h"
-#include "PtzTypes.h"
 #include "SnapshotSettings.h"
 
 namespace httplib {
@@ -18,8 +16,8 @@ struct Response;
 
 namespace kelomira::camera {
 
-// Where the camera looks at this moment.
-using PositionSource = std::function<PtzPosition()>;
+// The camera's picture at this moment, as a JPEG; nullopt with *error when there is none.
+using PictureSource = std::function<std::optional<std::string>(std::string* error)>;
 
 // GET /snapshot.jpg: the camera's live picture behind HTTP Digest authentication with the account's user
 // name and password. Wrong passwords count toward the log-in's lockout, and a locked name gets 423 whatever
@@ -27,8 +25,8 @@ using PositionSource = std::function<PtzPosition()>;
 class SnapshotService {
 public:
     // Keeps only digests of the password. login must outlive this object.
-    SnapshotService(const SnapshotSettings& settings, LiveScene scene, std::string user,
-                    std::string_view password, PositionSource positionNow, LoginService& login);
+    SnapshotService(const SnapshotSettings& settings, std::string user, std::string_view password,
+                    PictureSource picture, LoginService& login);
 
     bool Ready() const { return digest_.Ready(); }
     void Serve(const httplib::Request& request, httplib::Response& response);
@@ -37,8 +35,7 @@ private:
     void Refuse(bool stale, httplib::Response& response);
 
     DigestAuthenticator digest_;
-    LiveView view_;
-    PositionSource positionNow_;
+    PictureSource picture_;
     LoginService& login_;
 };
 

@@ -1,0 +1,30 @@
+#ifndef KELOMIRA_CAMERA_ONVIF_BRIDGE_H
+#define KELOMIRA_CAMERA_ONVIF_BRIDGE_H
+
+#include <memory>
+#include <string>
+
+#include "CameraServer.h"
+
+namespace kelomira::camera {
+
+// What a host needs to run a bridge to an ONVIF camera in its own process.
+struct OnvifBridgeRequest {
+    std::string onvifUrl;  // the camera's device service, such as http://192.0.2.7/onvif/device_service
+    std::string onvifUser = "admin";
+    std::string onvifPassword;  // wiped here once handed on
+    std::string settingsPath;   // the bridge settings file; empty for the defaults
+    // The bridge's own account, which the module logs in to.
+    std::string user = "admin";
+    std::string password;  // wiped here once handed on
+    std::string listenAddress = "127.0.0.1";
+    int port = 0;  // 0: any free port; CameraServer::Port() tells which
+};
+
+// A bridge that speaks our protocol on listenAddress and ONVIF to the camera, started; null with *error
+// saying why when it cannot (the camera unreachable, refusing the log-in, a bad settings file).
+std::unique_ptr<CameraServer> StartOnvifBridge(OnvifBridgeRequest request, std::string* error);
+
+}  // namespace kelomira::camera
+
+#endif

@@ -1,0 +1,33 @@
+#include "SimulatedCamera.h"
+
+namespace kelomira::camera {
+
+SimulatedCamera::SimulatedCamera(CameraSetup setup, PanoramaSettings panorama,
+                                 const SnapshotSettings& snapshot, std::string model,
+                                 std::string serialNumber)
+    : services_(setup),
+      panorama_(panorama, services_.Ids().keloMiraControl, setup.limits, setup.presets),
+      view_(snapshot.width, snapshot.height,
+            LiveScene{setup.limits, setup.presets, panorama.width, panorama.height}),
+      model_(std::move(model)),
+      serialNumber_(std::move(serialNumber)) {}
+
+void SimulatedCamera::Register(RpcRouter& router) {
+    services_.Register(router);
+    panorama_.Register(router);
+}
+
+void SimulatedCamera::ServeFile(const std::string& path, httplib::Response& response) {
+    panorama_.ServeFile(path, response);
+}
+
+std::optional<std::string> SimulatedCamera::LivePicture(std::string* error) {
+    std::optional<std::string> jpeg =
+        view_.RenderJpeg(services_.PositionNow(), std::chrono::system_clock::now());
+    if (!jpeg) {
+        *error = "The picture could not be made";
+    }
+    return jpeg;
+}
+
+}  // namespace kelomira::camera

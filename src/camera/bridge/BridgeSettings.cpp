@@ -1,0 +1,195 @@
+#include "BridgeSettings.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "ScenarioFieldReader.h"
+
+namespace kelomira::camera::bridge {
+
+using nlohmann::json;
+
+namespace {
+
+class Reader : public ScenarioFieldReader {
+public:
+    using ScenarioFieldReader::ScenarioFieldReader;
+
+    std::optional<BridgeSettings> Read(const json& document) {
+        BridgeSettings settings;
+        if (!Object("settings", document) ||
+            !KnownKeys("", document,
+                       {"pan", "tilt", "zoom", "sweep", "panorama", "tourRunner", "tours", "tourSecondMs",
+                        "requestTimeoutMs"}) ||
+            !Axis(document, "pan", "degrees", settings.pan) ||
+            !Axis(document, "tilt", "degrees", settings.tilt) ||
+            !Axis(document, "zoom", "factor", settings.zoom) || !Sweep(document, settings.sweep) ||
+            !Panorama(document, settings) || !Tours(document, settings) ||
+            !Int(document, "tourSecondMs", "tourSecondMs", 1, 60000, settings.tourSecondMs) ||
+            !Int(document, "requestTimeoutMs", "requestTimeoutMs", 100, 120000, settings.requestTimeoutMs)) {
+            return std::nullopt;
+        }
+        if (settings.zoom.ours.first < 1 || settings.zoom.ours.second < 1) {
+            Fail("zoom.factor", "must be factors of at least 1");
+            return std::nullopt;
+        }
+        return settings;
+    }
+
+private:
+    bool Int(const json& object, const char* name, const std::string& field, int low, int high, int& target) {
+        auto found = object.find(name);
+        if (found == object.end()) {
+            return true;
+        }
+        if (!found->is_number_integer() || found->get<long long>() < low || found->get<long long>() > high) {
+            return Fail(field,
+                        "must be an integer from " + std::to_string(low) + " to " + std::to_string(high));
+        }
+        target = found->get<int>();
+        return true;
+    }
+
+    bool Pair(const json& value, const std::string& field, std::pair<double, double>& target) {
+        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number() ||
+            !std::isfinite(value[0].get<double>()) || !std::isfinite(value[1].get<double>()) ||
+            value[0].get<double>() == value[1].get<double>()) {
+            return Fail(field, "must be two different numbers");
+        }
+        target = {value[0].get<double>(), value[1].get<double>()};
+        return true;
+    }
+
+    bool Axis(const json& document, const char* name, const char* ours, AxisSettings& target) {
+        auto found = document.find(name);
+        if (found == document.end()) {
+            return true;
+        }
+        const std::string field = name;
+        if (!Object(field, *found) || !KnownKeys(field, *found, {"range", ours})) {
+            return false;
+        }
+        if (auto range = found->find("range"); range != found->end()) {
+            std::pair<double, double> value;
+            if (!Pair(*range, field + ".range", value)) {
+                return false;
+            }
+            if (value.first > value.second) {
+                return Fail(field + ".range", "must run from the lower number to the higher");
+            }
+            target.range = value;
+        }
+        if (auto units = found->find(ours);
+            units != found->end() && !Pair(*units, field + "." + ours, target.ours)) {
+            return false;
+        }
+        return true;
+    }
+
+    bool Sweep(const json& document, SweepSettings& sweep) {
+        auto found = document.find("sweep");
+        if (found == document.end()) {
+            return true;
+        }
+        return Object("sweep", *found) &&
+               KnownKeys("sweep", *found, {"columns", "rows", "settleTimeoutMs", "pollMs", "dwellMs"}) &&
+               Int(*found, "columns", "sweep.columns", 1, 64, sweep.columns) &&
+               Int(*found, "rows", "sweep.rows", 1, 32, sweep.rows) &&
+               Int(*found, "settleTimeoutMs", "sweep.settleTimeoutMs", 1, 600000, sweep.settleTimeoutMs) &&
+               Int(*found, "pollMs", "sweep.pollMs", 1, 10000, sweep.pollMs) &&
+               Int(*found, "dwellMs", "sweep.dwellMs", 0, 60000, sweep.dwellMs);
+    }
+
+    bool Panorama(const json& document, BridgeSettings& settings) {
+        auto found = document.find("panorama");
+        if (found == document.end()) {
+            return true;
+        }
+        return Object("panorama", *found) && KnownKeys("panorama", *found, {"width", "height"}) &&
+               Int(*found, "width", "panorama.width", 16, 16384, settings.panoramaWidth) &&
+               Int(*found, "height", "panorama.height", 4, 16384, settings.panoramaHeight);
+    }
+
+    bool Tours(const json& document, BridgeSettings& settings) {
+        if (auto runner = document.find("tourRunner"); runner != document.end()) {
+            if (!runner->is_string() || (*runner != "camera" && *runner != "bridge")) {
+                return Fail("tourRunner", "must be \"camera\" or \"bridge\"");
+            }
+            settings.bridgeRunsTours = *runner == "bridge";
+        }
+        auto found = document.find("tours");
+        if (found == document.end()) {
+            return true;
+        }
+        if (!found->is_array() || found->size() > 8) {
+            return Fail("tours", "must be an array of at most 8 tours");
+        }
+        std::vector<Tour> tours;
+        for (std::size_t t = 0; t < found->size(); ++t) {
+            const std::string field = "tours[" + std::to_string(t) + "]";
+            const json& entry = (*found)[t];
+            if (!Object(field, entry) || !KnownKeys(field, entry, {"Name", "Presets"})) {
+                return false;
+            }
+            Tour tour;
+            auto name = entry.find("Name");
+            auto points = entry.find("Presets");
+            if (name == entry.end() || !name->is_string()) {
+                return Fail(field + ".Name", "must be a text");
+            }
+            if (points == entry.end() || !points->is_array() || points->empty()) {
+                return Fail(field + ".Presets", "must be a non-empty array");
+            }
+            tour.name = name->get<std::string>();
+            for (std::size_t p = 0; p < points->size(); ++p) {
+                const std::string pointField = field + ".Presets[" + std::to_string(p) + "]";
+                const json& point = (*points)[p];
+                TourPoint read;
+                if (!Object(pointField, point) ||
+                    !KnownKeys(pointField, point, {"PresetIndex", "Duration"}) ||
+                    !Int(point, "PresetIndex", pointField + ".PresetIndex", 0, 299, read.presetIndex) ||
+                    !Int(point, "Duration", pointField + ".Duration", 1, 86400, read.duration)) {
+                    return false;
+                }
+                if (!point.contains("PresetIndex")) {
+                    return Fail(pointField + ".PresetIndex", "is required");
+                }
+                tour.points.push_back(read);
+            }
+            tours.push_back(std::move(tour));
+        }
+        settings.tours = std::move(tours);
+        return true;
+    }
+};
+
+}  // namespace
+
+std::optional<BridgeSettings> BridgeSettings::Load(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "bridge settings " + path + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    json document;
+    try {
+        document = json::parse(text.str());
+    } catch (const json::exception& parseError) {
+        *error = "bridge settings " + path + ": not valid JSON: " + parseError.what();
+        return std::nullopt;
+    }
+    std::optional<BridgeSettings> settings = Parse(document, error);
+    if (!settings) {
+        *error = "bridge settings " + path + ": " + *error;
+    }
+    return settings;
+}
+
+std::optional<BridgeSettings> BridgeSettings::Parse(const json& document, std::string* error) {
+    return Reader(error).Read(document);
+}
+
+}  // namespace kelomira::camera::bridge

@@ -1,0 +1,465 @@
+#include "OnvifCamera.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+
+#include "CameraMotion.h"
+#include "CameraServices.h"
+#include "JsonValues.h"
+#include "LoginProof.h"
+#include "PanoramaHttp.h"
+#include "RpcErrors.h"
+
+namespace kelomira::camera::bridge {
+
+using nlohmann::json;
+using onvif::Result;
+
+namespace {
+
+constexpr int kDefaultTourDuration = 5;
+
+RpcReply DeviceFailure(const std::string& error) {
+    return RpcReply::Error(RpcDeviceFailure, error);
+}
+
+onvif::AxisMapping AxisFrom(const AxisSettings& settings, double declaredLow, double declaredHigh) {
+    const auto [low, high] = settings.range.value_or(std::pair{declaredLow, declaredHigh});
+    return {low, high, settings.ours.first, settings.ours.second};
+}
+
+}  // namespace
+
+OnvifCamera::OnvifCamera(OnvifBridgeOptions options) : options_(std::move(options)) {}
+
+OnvifCamera::~OnvifCamera() {
+    Shutdown();
+    morvane::proof::Wipe(options_.password);
+}
+
+bool OnvifCamera::Start(std::string* error) {
+    if (!options_.settingsPath.empty()) {
+        std::optional<BridgeSettings> settings = BridgeSettings::Load(options_.settingsPath, error);
+        if (!settings) {
+            return false;
+        }
+        settings_ = std::move(*settings);
+    }
+    onvif::OnvifClient::Options client{options_.url, options_.user, options_.password, {}};
+    client.limits.timeoutMs = settings_.requestTimeoutMs;
+    morvane::proof::Wipe(options_.password);
+    client_ = std::make_unique<onvif::OnvifClient>(std::move(client));
+    if (Result<onvif::Done> connected = client_->Connect(); !connected) {
+        *error = "the ONVIF camera at " + options_.url + " cannot be used: " + connected.Error();
+        return false;
+    }
+    const onvif::DeclaredRanges& declared = client_->Ranges();
+    mapping_.pan = AxisFrom(settings_.pan, declared.panLow, declared.panHigh);
+    mapping_.tilt = AxisFrom(settings_.tilt, declared.tiltLow, declared.tiltHigh);
+    mapping_.zoom = AxisFrom(settings_.zoom, declared.zoomLow, declared.zoomHigh);
+    limits_ = mapping_.Limits();
+    if (!settings_.bridgeRunsTours) {
+        cameraTours_ = client_->GetPresetTours().Ok();
+    }
+    tourRunner_ = std::make_unique<TourRunner>(
+        *client_, mapping_, TourRunner::Timing{settings_.sweep.settleTimeoutMs, settings_.sweep.pollMs});
+    sweep_ = std::make_unique<PanoramaSweep>(*client_, mapping_, settings_);
+    FreshPresets();
+    return true;
+}
+
+void OnvifCamera::Shutdown() {
+    if (sweep_) {
+        sweep_->Shutdown();
+    }
+    if (tourRunner_) {
+        tourRunner_->Stop();
+    }
+}
+
+std::string OnvifCamera::Model() const {
+    const onvif::DeviceInformation& device = client_->Device();
+    const std::string name =
+        device.manufacturer.empty() ? device.model : device.manufacturer + " " + device.model;
+    return name.empty() ? std::string("ONVIF camera") : name;
+}
+
+std::string OnvifCamera::SerialNumber() const {
+    return client_->Device().serialNumber;
+}
+
+void OnvifCamera::Register(RpcRouter& router) {
+    for (const auto& service : {std::pair{"keloMiraControl", ids_.keloMiraControl},
+                                std::pair{"configManager", ids_.configManager}, std::pair{"ptz", ids_.ptz}}) {
+        const uint32_t objectId = service.second;
+        router.Register(std::string(service.first) + ".factory.instance", [objectId](const RpcCall& call) {
+            if (const json* channel = FindParam(call, "channel");
+                channel != nullptr && ReadInt32(*channel) != 0) {
+                return InvalidParams("The camera has only channel 0");
+            }
+            return RpcReply::Result(objectId);
+        });
+    }
+    RegisterAddressed(router, "ptz.getStatus", ids_.ptz, &OnvifCamera::GetStatus);
+    RegisterAddressed(router, "ptz.getPresets", ids_.ptz, &OnvifCamera::GetPresets);
+    RegisterAddressed(router, "ptz.moveAbsolutely", ids_.ptz, &OnvifCamera::MoveAbsolutely);
+    RegisterAddressed(router, "ptz.start", ids_.ptz, &OnvifCamera::StartCommand);
+    RegisterAddressed(router, "configManager.getConfig", ids_.configManager, &OnvifCamera::GetConfig);
+    RegisterAddressed(router, "keloMiraControl.getKeloMiraPoints", ids_.keloMiraControl,
+                      &OnvifCamera::GetKeloMiraPoints);
+    RegisterAddressed(router, "keloMiraControl.getPtzCoordinate", ids_.keloMiraControl,
+                      &OnvifCamera::GetPtzCoordinate);
+    RegisterAddressed(router, "keloMiraControl.startGenerateKeloMira", ids_.keloMiraControl,
+                      &OnvifCamera::StartGenerate);
+    RegisterAddressed(router, "keloMiraControl.stopGenerateKeloMira", ids_.keloMiraControl,
+                      &OnvifCamera::StopGenerate);
+    RegisterAddressed(router, "keloMiraControl.getKeloMiraProgress", ids_.keloMiraControl,
+                      &OnvifCamera::GetProgress);
+    RegisterAddressed(router, "keloMiraControl.getImageInfo", ids_.keloMiraControl,
+                      &OnvifCamera::GetImageInfo);
+}
+
+void OnvifCamera::RegisterAddressed(RpcRouter& router, std::string method, uint32_t objectId,
+                                    Method handler) {
+    router.Register(std::move(method), [this, objectId, handler](const RpcCall& call) {
+        if (!call.objectId || *call.objectId != objectId) {
+            return RpcReply::Error(RpcUnknownObject, "Unknown object");
+        }
+        return (this->*handler)(call);
+    });
+}
+
+void OnvifCamera::ServeFile(const std::string& path, httplib::Response& response) {
+    PanoramaFile file = sweep_->CurrentFile();
+    if (!file.jpeg || path != file.urlPath) {
+        SendNotFound(response);
+        return;
+    }
+    SendPanoramaFile(
+        std::move(file.jpeg), PanoramaHttpFault{}, [](int) { return true; }, response);
+}
+
+std::optional<std::string> OnvifCamera::LivePicture(std::string* error) {
+    Result<std::string> uri = client_->GetSnapshotUri();
+    Result<std::string> picture =
+        uri ? client_->FetchSnapshot(*uri) : Result<std::string>::Failure(uri.Error());
+    if (!picture) {
+        *error = picture.Error();
+        return std::nullopt;
+    }
+    return std::move(*picture);
+}
+
+// ptz
+
+RpcReply OnvifCamera::GetStatus(const RpcCall&) {
+    bool moving = false;
+    Result<PtzPosition> position = CurrentPosition(*client_, mapping_, &moving);
+    if (!position) {
+        return DeviceFailure(position.Error());
+    }
+    return RpcReply::Result(
+        true,
+        {{"status", {{"MoveStatus", moving ? "Moving" : "Idle"}, {"Position", PositionJson(*position)}}}});
+}
+
+RpcReply OnvifCamera::GetPresets(const RpcCall&) {
+    Result<std::vector<onvif::DevicePreset>> presets = FreshPresets();
+    if (!presets) {
+        return DeviceFailure(presets.Error());
+    }
+    json list = json::array();
+    for (std::size_t i = 0; i < presets->size(); ++i) {
+        list.push_back({{"Index", i + 1}, {"Name", (*presets)[i].name}});
+    }
+    return RpcReply::Result(true, {{"presets", std::move(list)}});
+}
+
+RpcReply OnvifCamera::MoveAbsolutely(const RpcCall& call) {
+    const json* position = FindParam(call, "position");
+    std::optional<PtzPosition> target = position != nullptr ? ReadPosition(*position) : std::nullopt;
+    if (!target) {
+        return InvalidParams("\"position\" must be three numbers [pan, tilt, zoom]");
+    }
+    if (const json* speed = FindParam(call, "speed"); speed != nullptr && !speed->is_null()) {
+        return InvalidParams("\"speed\" must be null: the camera moves at its own speeds");
+    }
+    if (!limits_.Accepts(*target) ||
+        target->zoom < std::min(mapping_.zoom.oursAtLow, mapping_.zoom.oursAtHigh)) {
+        return InvalidParams("The position lies outside the camera's limits");
+    }
+    tourRunner_->Stop();
+    if (Result<onvif::Done> moved = client_->AbsoluteMove(mapping_.ToGeneric(*target)); !moved) {
+        return DeviceFailure(moved.Error());
+    }
+    std::lock_guard lock(mutex_);
+    movement_ = {"None", 0};
+    return RpcReply::Result();
+}
+
+RpcReply OnvifCamera::StartCommand(const RpcCall& call) {
+    const json* code = FindParam(call, "code");
+    const json* arg1 = FindParam(call, "arg1");
+    if (code == nullptr || !code->is_string()) {
+        return InvalidParams("\"code\" must be a string");
+    }
+    if (arg1 == nullptr || !ReadInt32(*arg1)) {
+        return InvalidParams("\"arg1\" must be an integer");
+    }
+    for (const char* name : {"arg2", "arg3"}) {
+        if (const json* arg = FindParam(call, name); arg != nullptr && !ReadInt32(*arg)) {
+            return InvalidParams(std::string("\"") + name + "\" must be an integer");
+        }
+    }
+    if (const json* channel = FindParam(call, "channel"); channel != nullptr && ReadInt32(*channel) != 0) {
+        return InvalidParams("The camera has only channel 0");
+    }
+    const int32_t number = *ReadInt32(*arg1);
+    if (*code == "GotoPreset") {
+        return GotoPreset(number);
+    }
+    if (*code == "StartTour") {
+        return StartTour(number - 1);
+    }
+    if (*code == "StopTour") {
+        return StopTour(number - 1);
+    }
+    return InvalidParams("Unknown code \"" + code->get<std::string>() +
+                         "\" (GotoPreset, StartTour, StopTour)");
+}
+
+RpcReply OnvifCamera::GotoPreset(int32_t number) {
+    std::vector<onvif::DevicePreset> presets = KnownPresets();
+    if (number < 1 || static_cast<std::size_t>(number) > presets.size()) {
+        return InvalidParams("No preset " + std::to_string(number));
+    }
+    tourRunner_->Stop();
+    if (Result<onvif::Done> done = client_->GotoPreset(presets[number - 1].token); !done) {
+        return DeviceFailure(done.Error());
+    }
+    std::lock_guard lock(mutex_);
+    movement_ = {"Preset", number - 1};
+    return RpcReply::Result();
+}
+
+RpcReply OnvifCamera::StartTour(int32_t tourId) {
+    Result<std::vector<Tour>> tours = Tours();
+    if (!tours) {
+        return DeviceFailure(tours.Error());
+    }
+    if (tourId < 0 || static_cast<std::size_t>(tourId) >= tours->size()) {
+        return InvalidParams("No tour " + std::to_string(tourId + 1));
+    }
+    const Tour& tour = (*tours)[tourId];
+    if (tour.points.empty()) {
+        return InvalidParams("Tour " + std::to_string(tourId + 1) + " has no points");
+    }
+    if (cameraTours_) {
+        std::string token;
+        {
+            std::lock_guard lock(mutex_);
+            token = tourTokens_.at(tourId);
+        }
+        if (Result<onvif::Done> done = client_->OperatePresetTour(token, "Start"); !done) {
+            return DeviceFailure(done.Error());
+        }
+    } else if (tourRunner_->Running() != tourId) {
+        const std::vector<onvif::DevicePreset> presets = KnownPresets();
+        std::vector<TourRunner::Point> points;
+        for (const TourPoint& point : tour.points) {
+            if (point.presetIndex < 0 || static_cast<std::size_t>(point.presetIndex) >= presets.size()) {
+                return InvalidParams("Tour " + std::to_string(tourId + 1) +
+                                     " names a preset the camera lacks");
+            }
+            points.push_back({presets[point.presetIndex].token, point.duration * settings_.tourSecondMs});
+        }
+        tourRunner_->Start(tourId, std::move(points));
+    }
+    std::lock_guard lock(mutex_);
+    movement_ = {"Tour", tourId};
+    return RpcReply::Result();
+}
+
+RpcReply OnvifCamera::StopTour(int32_t tourId) {
+    Result<std::vector<Tour>> tours = Tours();
+    if (!tours) {
+        return DeviceFailure(tours.Error());
+    }
+    if (tourId < 0 || static_cast<std::size_t>(tourId) >= tours->size()) {
+        return InvalidParams("No tour " + std::to_string(tourId + 1));
+    }
+    if (Movement().action != "Tour" || Movement().number != tourId) {
+        return RpcReply::Result();  // another tour, or none, runs: nothing to stop
+    }
+    if (cameraTours_) {
+        std::string token;
+        {
+            std::lock_guard lock(mutex_);
+            token = tourTokens_.at(tourId);
+        }
+        if (Result<onvif::Done> done = client_->OperatePresetTour(token, "Stop"); !done) {
+            return DeviceFailure(done.Error());
+        }
+    } else {
+        tourRunner_->Stop();
+    }
+    std::lock_guard lock(mutex_);
+    movement_ = {"None", 0};
+    return RpcReply::Result();
+}
+
+// configManager
+
+RpcReply OnvifCamera::GetConfig(const RpcCall& call) {
+    const json* name = FindParam(call, "name");
+    if (name == nullptr || !name->is_string()) {
+        return InvalidParams("\"name\" must be a string");
+    }
+    if (*name == "PtzPreset") {
+        Result<std::vector<onvif::DevicePreset>> presets = FreshPresets();
+        if (!presets) {
+            return DeviceFailure(presets.Error());
+        }
+        json table = json::array();
+        for (std::size_t i = 0; i < presets->size(); ++i) {
+            const onvif::DevicePreset& preset = (*presets)[i];
+            // A preset whose place the camera does not tell, or tells outside its ranges, has no box to draw.
+            std::optional<PtzPosition> position =
+                preset.position ? mapping_.ToOurs(*preset.position) : std::nullopt;
+            if (position) {
+                table.push_back({{"Index", i + 1},
+                                 {"Name", preset.name},
+                                 {"Enable", true},
+                                 {"Position", PositionJson(*position)}});
+            }
+        }
+        return RpcReply::Result(true, {{"table", std::move(table)}});
+    }
+    if (*name == "PtzTour") {
+        Result<std::vector<Tour>> tours = Tours();
+        if (!tours) {
+            return DeviceFailure(tours.Error());
+        }
+        json table = json::array();
+        for (const Tour& tour : *tours) {
+            json points = json::array();
+            for (const TourPoint& point : tour.points) {
+                points.push_back({{"PresetIndex", point.presetIndex},
+                                  {"Duration", point.duration},
+                                  {"Speed", point.speed}});
+            }
+            table.push_back({{"Name", tour.name}, {"Enable", true}, {"Presets", std::move(points)}});
+        }
+        return RpcReply::Result(true, {{"table", std::move(table)}});
+    }
+    if (*name == "PtzMovement") {
+        const MovementFunction movement = Movement();
+        return RpcReply::Result(true,
+                                {{"table", {{"Action", movement.action}, {"Number", movement.number}}}});
+    }
+    return InvalidParams("Unknown configuration \"" + name->get<std::string>() +
+                         "\" (PtzPreset, PtzTour, PtzMovement)");
+}
+
+MovementFunction OnvifCamera::Movement() {
+    std::lock_guard lock(mutex_);
+    // A tour the bridge ran may have ended by itself, when the camera failed a request.
+    if (!cameraTours_ && movement_.action == "Tour" && tourRunner_->Running() != movement_.number) {
+        movement_ = {"None", 0};
+    }
+    return movement_;
+}
+
+onvif::Result<std::vector<onvif::DevicePreset>> OnvifCamera::FreshPresets() {
+    Result<std::vector<onvif::DevicePreset>> presets = client_->GetPresets();
+    if (presets) {
+        std::lock_guard lock(mutex_);
+        presets_ = *presets;
+    }
+    return presets;
+}
+
+std::vector<onvif::DevicePreset> OnvifCamera::KnownPresets() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!presets_.empty()) {
+            return presets_;
+        }
+    }
+    Result<std::vector<onvif::DevicePreset>> presets = FreshPresets();
+    return presets ? *presets : std::vector<onvif::DevicePreset>{};
+}
+
+onvif::Result<std::vector<Tour>> OnvifCamera::Tours() {
+    const std::vector<onvif::DevicePreset> presets = KnownPresets();
+    if (!cameraTours_) {
+        if (settings_.tours) {
+            return *settings_.tours;
+        }
+        // Without tours of its own the camera gets one over all its presets.
+        Tour all{"All presets", true, {}};
+        for (std::size_t i = 0; i < presets.size(); ++i) {
+            all.points.push_back({static_cast<int32_t>(i), kDefaultTourDuration, 7});
+        }
+        return std::vector<Tour>{std::move(all)};
+    }
+    Result<std::vector<onvif::DeviceTour>> deviceTours = client_->GetPresetTours();
+    if (!deviceTours) {
+        return Result<std::vector<Tour>>::Failure(deviceTours.Error());
+    }
+    std::vector<Tour> tours;
+    std::vector<std::string> tokens;
+    for (const onvif::DeviceTour& deviceTour : *deviceTours) {
+        Tour tour{deviceTour.name, true, {}};
+        for (const onvif::DeviceTourSpot& spot : deviceTour.spots) {
+            auto found = std::find_if(presets.begin(), presets.end(), [&](const onvif::DevicePreset& preset) {
+                return preset.token == spot.presetToken;
+            });
+            if (found != presets.end()) {
+                tour.points.push_back({static_cast<int32_t>(found - presets.begin()),
+                                       static_cast<int32_t>(std::clamp(spot.staySeconds, 1LL, 86400LL)), 7});
+            }
+        }
+        tours.push_back(std::move(tour));
+        tokens.push_back(deviceTour.token);
+    }
+    std::lock_guard lock(mutex_);
+    tourTokens_ = std::move(tokens);
+    return tours;
+}
+
+// keloMiraControl
+
+RpcReply OnvifCamera::GetKeloMiraPoints(const RpcCall& call) {
+    return PositionsToBoxes(call, limits_);
+}
+
+RpcReply OnvifCamera::GetPtzCoordinate(const RpcCall& call) {
+    return BoxesToPositions(call, limits_);
+}
+
+RpcReply OnvifCamera::StartGenerate(const RpcCall&) {
+    tourRunner_->Stop();
+    sweep_->Start();
+    return RpcReply::Result();
+}
+
+RpcReply OnvifCamera::StopGenerate(const RpcCall&) {
+    sweep_->Stop();
+    return RpcReply::Result();
+}
+
+RpcReply OnvifCamera::GetProgress(const RpcCall&) {
+    Result<int> progress = sweep_->Progress();
+    if (!progress) {
+        return DeviceFailure(progress.Error());
+    }
+    return RpcReply::Result(true, {{"progress", *progress}});
+}
+
+RpcReply OnvifCamera::GetImageInfo(const RpcCall&) {
+    return RpcReply::Result(true, {{"url", sweep_->CurrentFile().urlPath}});
+}
+
+}  // namespace kelomira::camera::bridge

@@ -1,0 +1,34 @@
+#ifndef KELOMIRA_CAMERA_BRIDGE_PANORAMA_COMPOSER_H
+#define KELOMIRA_CAMERA_BRIDGE_PANORAMA_COMPOSER_H
+
+#include <vector>
+
+#include "Projection.h"
+#include "RgbImage.h"
+
+namespace kelomira::camera::bridge {
+
+// Builds a panorama picture from pictures the camera took, each placed over the area of the panorama frame
+// (4800 x 1200 units, stretched to the picture's size) that its field of view covers by the projection.
+// Where pictures overlap they are feathered: each pixel weighs by its distance from its picture's edges, so
+// seams fade instead of showing. Pan wraps: an area reaching over the frame's left or right edge goes on at
+// the other.
+class PanoramaComposer {
+public:
+    // width and height must be positive.
+    PanoramaComposer(int width, int height);
+
+    void Add(const RgbImage& picture, const FrameArea& area);
+    // What no picture covered is a mid grey.
+    RgbImage Compose() const;
+
+private:
+    int width_;
+    int height_;
+    std::vector<float> colour_;  // weighted sums, three per pixel
+    std::vector<float> weight_;
+};
+
+}  // namespace kelomira::camera::bridge
+
+#endif

@@ -1,0 +1,69 @@
+#ifndef KELOMIRA_CAMERA_BRIDGE_PANORAMA_SWEEP_H
+#define KELOMIRA_CAMERA_BRIDGE_PANORAMA_SWEEP_H
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "BridgeSettings.h"
+#include "OnvifClient.h"
+#include "PanoramaService.h"
+#include "PositionMapping.h"
+#include "StopSignal.h"
+
+namespace kelomira::camera::bridge {
+
+// A panorama made the way an ONVIF camera can: the camera is driven through the sweep grid, and at each
+// position, once it stands, its snapshot is placed into the panorama through the projection. Progress counts
+// the grid's positions. A stop aborts the sweep and sends the camera back to where it stood; a failure stops
+// the camera where it is. The same phases as the simulated camera's generation: progress 0 before, 0 to 99
+// while sweeping, 100 once finished until the next start; a failure answers its error until a stop or start.
+class PanoramaSweep {
+public:
+    PanoramaSweep(onvif::OnvifClient& client, const onvif::PositionMapping& mapping,
+                  const BridgeSettings& settings);
+    ~PanoramaSweep();
+    PanoramaSweep(const PanoramaSweep&) = delete;
+    PanoramaSweep& operator=(const PanoramaSweep&) = delete;
+
+    // Starts from 0, also while a sweep runs (that one is aborted first, the camera left where it is).
+    void Start();
+    // Ends a running or failed sweep (progress 0), the camera sent back; a finished one stays finished.
+    void Stop();
+    // Ends a running sweep at once, without moving the camera: the server stops.
+    void Shutdown();
+
+    // The progress, or the failure's sentence.
+    onvif::Result<int> Progress() const;
+    PanoramaFile CurrentFile() const;
+
+private:
+    enum class Phase { Idle, Sweeping, Finished, Failed };
+
+    void Run(std::shared_ptr<StopSignal> stop);
+    // Ends the running thread; true when it was still sweeping. Under control_.
+    bool EndThread();
+    void Fail(std::string error);
+
+    onvif::OnvifClient& client_;
+    const onvif::PositionMapping& mapping_;
+    const BridgeSettings settings_;
+
+    std::mutex control_;
+    std::thread thread_;
+    std::shared_ptr<StopSignal> stop_;
+
+    mutable std::mutex mutex_;
+    Phase phase_ = Phase::Idle;
+    int progress_ = 0;
+    std::string error_;
+    std::optional<PtzPosition> startPosition_;
+    PanoramaFile file_;
+    int generations_ = 0;
+};
+
+}  // namespace kelomira::camera::bridge
+
+#endif

@@ -1,0 +1,20 @@
+#ifndef KELOMIRA_CAMERA_BRIDGE_SWEEP_GRID_H
+#define KELOMIRA_CAMERA_BRIDGE_SWEEP_GRID_H
+
+#include <vector>
+
+#include "BridgeSettings.h"
+#include "PositionMapping.h"
+#include "PtzTypes.h"
+
+namespace kelomira::camera::bridge {
+
+// The positions a sweep visits, row by row from the top, at the camera's widest zoom: columns spread over the
+// pan range and rows over the tilt range so that the fields of view (by the projection) cover both, each
+// overlapping its neighbours by about a quarter. A full circle of pan is spread evenly round; a part of it,
+// and the tilt range, from one end's field of view to the other's. The grid's size may be given instead.
+std::vector<PtzPosition> SweepGrid(const onvif::PositionMapping& mapping, const SweepSettings& settings);
+
+}  // namespace kelomira::camera::bridge
+
+#endif

@@ -1,0 +1,321 @@
+#include "OnvifClient.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "LoginProof.h"
+#include "SoapXml.h"
+#include "WsSecurity.h"
+
+namespace kelomira::camera::onvif {
+
+namespace {
+
+constexpr std::size_t kMaxPictureBytes = 16 * 1024 * 1024;
+
+std::string Failed(std::string_view operation, const std::string& why) {
+    return "ONVIF " + std::string(operation) + ": " + why;
+}
+
+std::string Element(const char* name, const std::string& text) {
+    return std::string("<") + name + ">" + text + "</" + name + ">";
+}
+
+// A range element with Min and Max children of the schema namespace.
+std::optional<std::pair<double, double>> ReadRange(const pugi::xml_node& range) {
+    std::optional<double> low = ReadDouble(TextOf(Child(range, ns::kSchema, "Min")));
+    std::optional<double> high = ReadDouble(TextOf(Child(range, ns::kSchema, "Max")));
+    if (!low || !high || !(*low < *high)) {
+        return std::nullopt;
+    }
+    return std::pair{*low, *high};
+}
+
+bool SameHost(std::string a, std::string b) {
+    const auto lower = [](std::string& text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    };
+    lower(a);
+    lower(b);
+    return !a.empty() && a == b;
+}
+
+}  // namespace
+
+OnvifClient::OnvifClient(Options options) : options_(std::move(options)) {}
+
+OnvifClient::~OnvifClient() {
+    morvane::proof::Wipe(options_.password);
+}
+
+Result<SoapReply> OnvifClient::Call(const std::string& url, std::string_view nameSpace,
+                                    std::string_view operation, const std::string& body, bool signed_) {
+    std::string header;
+    if (signed_) {
+        header =
+            SecurityHeader(options_.user, options_.password, std::chrono::system_clock::now() + clockOffset_);
+        if (header.empty()) {
+            return Result<SoapReply>::Failure(Failed(operation, "no random numbers for the log-in"));
+        }
+    }
+    const std::string action = std::string(nameSpace) + "/" + std::string(operation);
+    const HttpAnswer answer = PostSoap(url, action, Envelope(header, body), options_.limits);
+    morvane::proof::Wipe(header);
+    if (!answer.reached) {
+        return Result<SoapReply>::Failure(Failed(operation, answer.error));
+    }
+    return ReadSoapReply(nameSpace, operation, answer.status, answer.body);
+}
+
+Result<Done> OnvifClient::Connect() {
+    if (Result<Done> clock = ReadClock(); !clock) {
+        return clock;
+    }
+    if (Result<Done> services = ReadServiceAddresses(); !services) {
+        return services;
+    }
+    Result<SoapReply> information =
+        Call(options_.deviceUrl, ns::kDevice, "GetDeviceInformation", "<tds:GetDeviceInformation/>");
+    if (!information) {
+        return Result<Done>::Failure(information.Error());
+    }
+    device_.manufacturer = TextOf(Child(information->response, ns::kDevice, "Manufacturer"));
+    device_.model = TextOf(Child(information->response, ns::kDevice, "Model"));
+    device_.serialNumber = TextOf(Child(information->response, ns::kDevice, "SerialNumber"));
+    return ReadProfile();
+}
+
+Result<Done> OnvifClient::ReadClock() {
+    // Asked without a log-in: the Created time of every later request depends on it.
+    Result<SoapReply> reply =
+        Call(options_.deviceUrl, ns::kDevice, "GetSystemDateAndTime", "<tds:GetSystemDateAndTime/>", false);
+    if (!reply) {
+        return Result<Done>::Failure(reply.Error());
+    }
+    const auto received = std::chrono::system_clock::now();
+    Result<std::chrono::system_clock::time_point> device = ReadDeviceTime(reply->response);
+    if (!device) {
+        return Result<Done>::Failure(device.Error());
+    }
+    // The device counts whole seconds: half a second is the likeliest fraction it did not say.
+    clockOffset_ = std::chrono::duration_cast<std::chrono::milliseconds>(*device - received) +
+                   std::chrono::milliseconds(500);
+    if (std::chrono::abs(clockOffset_) < std::chrono::seconds(2)) {
+        clockOffset_ = std::chrono::milliseconds(0);
+    }
+    return Done{};
+}
+
+Result<Done> OnvifClient::ReadServiceAddresses() {
+    Result<SoapReply> capabilities =
+        Call(options_.deviceUrl, ns::kDevice, "GetCapabilities",
+             "<tds:GetCapabilities><tds:Category>All</tds:Category></tds:GetCapabilities>");
+    if (capabilities) {
+        const pugi::xml_node all = Child(capabilities->response, ns::kDevice, "Capabilities");
+        mediaUrl_ = TextOf(Child(Child(all, ns::kSchema, "Media"), ns::kSchema, "XAddr"));
+        ptzUrl_ = TextOf(Child(Child(all, ns::kSchema, "PTZ"), ns::kSchema, "XAddr"));
+    } else {
+        // Newer devices may offer only GetServices.
+        Result<SoapReply> services =
+            Call(options_.deviceUrl, ns::kDevice, "GetServices",
+                 "<tds:GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices>");
+        if (!services) {
+            return Result<Done>::Failure(capabilities.Error());
+        }
+        for (const pugi::xml_node& service : Children(services->response, ns::kDevice, "Service")) {
+            const std::string nameSpace = TextOf(Child(service, ns::kDevice, "Namespace"));
+            const std::string address = TextOf(Child(service, ns::kDevice, "XAddr"));
+            if (nameSpace == ns::kMedia) {
+                mediaUrl_ = address;
+            } else if (nameSpace == ns::kPtz) {
+                ptzUrl_ = address;
+            }
+        }
+    }
+    if (HostOf(mediaUrl_).empty()) {
+        return Result<Done>::Failure(Failed("GetCapabilities", "the camera names no media service"));
+    }
+    if (HostOf(ptzUrl_).empty()) {
+        return Result<Done>::Failure(Failed("GetCapabilities", "the camera names no PTZ service"));
+    }
+    return Done{};
+}
+
+Result<Done> OnvifClient::ReadProfile() {
+    Result<SoapReply> profiles = Call(mediaUrl_, ns::kMedia, "GetProfiles", "<trt:GetProfiles/>");
+    if (!profiles) {
+        return Result<Done>::Failure(profiles.Error());
+    }
+    for (const pugi::xml_node& profile : Children(profiles->response, ns::kMedia, "Profiles")) {
+        const pugi::xml_node configuration = Child(profile, ns::kSchema, "PTZConfiguration");
+        const std::string token = profile.attribute("token").value();
+        if (configuration && !token.empty()) {
+            profileToken_ = token;
+            return ReadRanges(configuration.attribute("token").value(), configuration);
+        }
+    }
+    return Result<Done>::Failure(Failed("GetProfiles", "no profile has a PTZ configuration"));
+}
+
+Result<Done> OnvifClient::ReadRanges(const std::string& configurationToken,
+                                     const pugi::xml_node& configuration) {
+    const auto generic = [](const pugi::xml_node& space, std::string_view uri) {
+        return TextOf(Child(space, ns::kSchema, "URI")) == uri;
+    };
+    // The spaces the node offers, narrowed by the limits of the configuration where it has them.
+    Result<SoapReply> options =
+        Call(ptzUrl_, ns::kPtz, "GetConfigurationOptions",
+             "<tptz:GetConfigurationOptions><tptz:ConfigurationToken>" + Escape(configurationToken) +
+                 "</tptz:ConfigurationToken></tptz:GetConfigurationOptions>");
+    std::vector<std::pair<pugi::xml_node, pugi::xml_node>> sources;  // pan-tilt range, zoom range
+    if (options) {
+        const pugi::xml_node spaces =
+            Child(Child(options->response, ns::kPtz, "PTZConfigurationOptions"), ns::kSchema, "Spaces");
+        pugi::xml_node panTilt;
+        pugi::xml_node zoom;
+        for (const pugi::xml_node& space : Children(spaces, ns::kSchema, "AbsolutePanTiltPositionSpace")) {
+            if (generic(space, ns::kPanTiltPositionSpace)) {
+                panTilt = space;
+            }
+        }
+        for (const pugi::xml_node& space : Children(spaces, ns::kSchema, "AbsoluteZoomPositionSpace")) {
+            if (generic(space, ns::kZoomPositionSpace)) {
+                zoom = space;
+            }
+        }
+        sources.emplace_back(panTilt, zoom);
+    }
+    sources.emplace_back(Child(Child(configuration, ns::kSchema, "PanTiltLimits"), ns::kSchema, "Range"),
+                         Child(Child(configuration, ns::kSchema, "ZoomLimits"), ns::kSchema, "Range"));
+    bool declared = false;
+    for (const auto& [panTilt, zoom] : sources) {
+        if (panTilt) {
+            std::optional<std::pair<double, double>> x = ReadRange(Child(panTilt, ns::kSchema, "XRange"));
+            std::optional<std::pair<double, double>> y = ReadRange(Child(panTilt, ns::kSchema, "YRange"));
+            if (!x || !y) {
+                return Result<Done>::Failure(
+                    Failed("GetConfigurationOptions", "the pan and tilt ranges are missing or empty"));
+            }
+            std::tie(ranges_.panLow, ranges_.panHigh) = *x;
+            std::tie(ranges_.tiltLow, ranges_.tiltHigh) = *y;
+            declared = true;
+        }
+        if (zoom) {
+            std::optional<std::pair<double, double>> x = ReadRange(Child(zoom, ns::kSchema, "XRange"));
+            if (!x) {
+                return Result<Done>::Failure(
+                    Failed("GetConfigurationOptions", "the zoom range is missing or empty"));
+            }
+            std::tie(ranges_.zoomLow, ranges_.zoomHigh) = *x;
+        }
+    }
+    if (!declared && !options) {
+        return Result<Done>::Failure(options.Error());
+    }
+    return Done{};
+}
+
+std::string OnvifClient::ProfileElement(const char* prefix) const {
+    const std::string name = std::string(prefix) + ":ProfileToken";
+    return Element(name.c_str(), Escape(profileToken_));
+}
+
+Result<DeviceStatus> OnvifClient::GetStatus() {
+    Result<SoapReply> reply =
+        Call(ptzUrl_, ns::kPtz, "GetStatus", Element("tptz:GetStatus", ProfileElement("tptz")));
+    if (!reply) {
+        return Result<DeviceStatus>::Failure(reply.Error());
+    }
+    return ReadStatus(reply->response);
+}
+
+Result<Done> OnvifClient::AbsoluteMove(const GenericPosition& target) {
+    const std::string position =
+        "<tt:PanTilt x=\"" + FormatNumber(target.x) + "\" y=\"" + FormatNumber(target.y) + "\" space=\"" +
+        std::string(ns::kPanTiltPositionSpace) + "\"/><tt:Zoom x=\"" + FormatNumber(target.zoom) +
+        "\" space=\"" + std::string(ns::kZoomPositionSpace) + "\"/>";
+    Result<SoapReply> reply =
+        Call(ptzUrl_, ns::kPtz, "AbsoluteMove",
+             Element("tptz:AbsoluteMove", ProfileElement("tptz") + Element("tptz:Position", position)));
+    return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
+}
+
+Result<Done> OnvifClient::Stop() {
+    Result<SoapReply> reply =
+        Call(ptzUrl_, ns::kPtz, "Stop",
+             Element("tptz:Stop", ProfileElement("tptz") +
+                                      "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom>"));
+    return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
+}
+
+Result<std::vector<DevicePreset>> OnvifClient::GetPresets() {
+    Result<SoapReply> reply =
+        Call(ptzUrl_, ns::kPtz, "GetPresets", Element("tptz:GetPresets", ProfileElement("tptz")));
+    if (!reply) {
+        return Result<std::vector<DevicePreset>>::Failure(reply.Error());
+    }
+    return ReadPresets(reply->response);
+}
+
+Result<Done> OnvifClient::GotoPreset(const std::string& token) {
+    Result<SoapReply> reply =
+        Call(ptzUrl_, ns::kPtz, "GotoPreset",
+             Element("tptz:GotoPreset", ProfileElement("tptz") + Element("tptz:PresetToken", Escape(token))));
+    return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
+}
+
+Result<std::vector<DeviceTour>> OnvifClient::GetPresetTours() {
+    Result<SoapReply> reply =
+        Call(ptzUrl_, ns::kPtz, "GetPresetTours", Element("tptz:GetPresetTours", ProfileElement("tptz")));
+    if (!reply) {
+        return Result<std::vector<DeviceTour>>::Failure(reply.Error());
+    }
+    return ReadPresetTours(reply->response);
+}
+
+Result<Done> OnvifClient::OperatePresetTour(const std::string& token, std::string_view operation) {
+    Result<SoapReply> reply =
+        Call(ptzUrl_, ns::kPtz, "OperatePresetTour",
+             Element("tptz:OperatePresetTour", ProfileElement("tptz") +
+                                                   Element("tptz:PresetTourToken", Escape(token)) +
+                                                   Element("tptz:Operation", std::string(operation))));
+    return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
+}
+
+Result<std::string> OnvifClient::GetSnapshotUri() {
+    Result<SoapReply> reply =
+        Call(mediaUrl_, ns::kMedia, "GetSnapshotUri", Element("trt:GetSnapshotUri", ProfileElement("trt")));
+    if (!reply) {
+        return Result<std::string>::Failure(reply.Error());
+    }
+    std::string uri = TextOf(Child(Child(reply->response, ns::kMedia, "MediaUri"), ns::kSchema, "Uri"));
+    if (HostOf(uri).empty()) {
+        return Result<std::string>::Failure(Failed("GetSnapshotUri", "the answer holds no http URI"));
+    }
+    return uri;
+}
+
+Result<std::string> OnvifClient::FetchSnapshot(const std::string& uri) {
+    if (!SameHost(HostOf(uri), HostOf(options_.deviceUrl))) {
+        return Result<std::string>::Failure(
+            "the snapshot is on another host than the camera; the ONVIF password is not sent there");
+    }
+    HttpLimits limits = options_.limits;
+    limits.maxBodyBytes = kMaxPictureBytes;
+    HttpAnswer answer = GetWithLogin(uri, options_.user, options_.password, limits);
+    if (!answer.reached) {
+        return Result<std::string>::Failure("snapshot: " + answer.error);
+    }
+    if (answer.status != 200) {
+        return Result<std::string>::Failure("snapshot: HTTP " + std::to_string(answer.status));
+    }
+    const std::string_view body = answer.body;
+    if (body.size() < 3 || static_cast<unsigned char>(body[0]) != 0xFF ||
+        static_cast<unsigned char>(body[1]) != 0xD8 || static_cast<unsigned char>(body[2]) != 0xFF) {
+        return Result<std::string>::Failure("snapshot: the camera's picture is not a JPEG");
+    }
+    return std::move(answer.body);
+}
+
+}  // namespace kelomira::camera::onvif

@@ -1,0 +1,92 @@
+#ifndef KELOMIRA_CAMERA_ONVIF_ONVIF_CLIENT_H
+#define KELOMIRA_CAMERA_ONVIF_ONVIF_CLIENT_H
+
+#include <chrono>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "OnvifHttp.h"
+#include "OnvifReplies.h"
+#include "OnvifResult.h"
+#include "PositionMapping.h"
+
+namespace kelomira::camera::onvif {
+
+struct DeviceInformation {
+    std::string manufacturer;
+    std::string model;
+    std::string serialNumber;
+};
+
+// The ranges of the absolute position spaces, as the camera declares them.
+struct DeclaredRanges {
+    double panLow = -1, panHigh = 1;
+    double tiltLow = -1, tiltHigh = 1;
+    double zoomLow = 0, zoomHigh = 1;
+};
+
+// A hand-written SOAP client for the few ONVIF operations the bridge needs, each request signed with a
+// WS-Security UsernameToken (PasswordDigest) whose Created time follows the device's clock. Connect learns
+// the clock offset, the service addresses, the first profile with a PTZ configuration and its ranges; after
+// it, the calls are safe from several threads at once. Every failure is a sentence naming the operation.
+class OnvifClient {
+public:
+    struct Options {
+        std::string deviceUrl;  // the device service, such as http://camera/onvif/device_service
+        std::string user;
+        std::string password;
+        HttpLimits limits;
+    };
+
+    // The password is kept, since every request is signed with it, and wiped when the client goes.
+    explicit OnvifClient(Options options);
+    ~OnvifClient();
+    OnvifClient(const OnvifClient&) = delete;
+    OnvifClient& operator=(const OnvifClient&) = delete;
+
+    Result<Done> Connect();
+
+    std::chrono::milliseconds ClockOffset() const { return clockOffset_; }
+    const DeclaredRanges& Ranges() const { return ranges_; }
+    const DeviceInformation& Device() const { return device_; }
+    const std::string& ProfileToken() const { return profileToken_; }
+
+    Result<DeviceStatus> GetStatus();
+    Result<Done> AbsoluteMove(const GenericPosition& target);
+    Result<Done> Stop();
+    Result<std::vector<DevicePreset>> GetPresets();
+    Result<Done> GotoPreset(const std::string& token);
+    // Fails when the camera has no preset tours (it answers a fault, or offers none).
+    Result<std::vector<DeviceTour>> GetPresetTours();
+    Result<Done> OperatePresetTour(const std::string& token, std::string_view operation);
+    Result<std::string> GetSnapshotUri();
+    // The picture at uri, through HTTP Digest or Basic with the ONVIF user; only from the device's own host,
+    // so the password goes nowhere else.
+    Result<std::string> FetchSnapshot(const std::string& uri);
+
+private:
+    // Sends the operation (its element as XML text, prefixed tds, trt or tptz) to url and finds
+    // <responseName> of nameSpace in the answer's Body.
+    Result<SoapReply> Call(const std::string& url, std::string_view nameSpace, std::string_view operation,
+                           const std::string& body, bool signed_ = true);
+    Result<Done> ReadClock();
+    Result<Done> ReadServiceAddresses();
+    Result<Done> ReadProfile();
+    Result<Done> ReadRanges(const std::string& configurationToken, const pugi::xml_node& configuration);
+    std::string ProfileElement(const char* prefix) const;
+
+    Options options_;
+    std::chrono::milliseconds clockOffset_{0};
+    std::string mediaUrl_;
+    std::string ptzUrl_;
+    std::string profileToken_;
+    DeclaredRanges ranges_;
+    DeviceInformation device_;
+};
+
+}  // namespace kelomira::camera::onvif
+
+#endif

@@ -1,0 +1,141 @@
+#ifndef KELOMIRA_CAMERA_ONVIF_ONVIF_FACE_H
+#define KELOMIRA_CAMERA_ONVIF_ONVIF_FACE_H
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "CameraServices.h"
+#include "ConnectionLimits.h"
+#include "LoginService.h"
+#include "PositionMapping.h"
+#include "RequestLog.h"
+#include "SoapFault.h"
+
+namespace kelomira::camera {
+class CameraHttpServer;
+}
+
+namespace kelomira::camera::onvif {
+
+struct OnvifFaceSettings {
+    std::string listenAddress = "127.0.0.1";
+    int port = 0;  // 0: any free port
+    // Added to the face's clock, in what it reports and in the Created times it accepts: a camera whose clock
+    // is off.
+    std::chrono::seconds clockOffset{0};
+    std::string model = "KeloMira Camera Simulator";
+    std::string serialNumber = "KMS-0001";
+    // The live picture's size, which the video source and encoder report.
+    int pictureWidth = 640;
+    int pictureHeight = 360;
+};
+
+// The simulated camera as an ONVIF device (Profile S: device, media and PTZ services over SOAP 1.2),
+// answering from the same PTZ model as the JSON-RPC methods. Every operation but GetSystemDateAndTime needs a
+// WS-Security UsernameToken whose PasswordDigest proves the camera's password; a wrong one gets the
+// ter:NotAuthorized fault and counts toward the log-in's lockout. Each request goes into the request log as
+// "onvif.<Operation>" with its parameters, never its Security header.
+class OnvifFace {
+public:
+    // The password is kept while the face lives, since a PasswordDigest can only be checked against it; it is
+    // wiped when the face goes. services, login and log must outlive the face.
+    OnvifFace(OnvifFaceSettings settings, std::string user, std::string password, int devicePort,
+              CameraServices& services, LoginService& login, RequestLog& log);
+    ~OnvifFace();
+    OnvifFace(const OnvifFace&) = delete;
+    OnvifFace& operator=(const OnvifFace&) = delete;
+
+    bool Start(std::string* error);
+    int Port() const { return port_; }
+    void Stop();
+
+    // Who sent a request, and to which of our addresses.
+    struct Peer {
+        std::string remoteAddress;
+        std::string localAddress;
+    };
+    struct Reply {
+        int status = 200;
+        std::string envelope;
+    };
+    // Answers one POSTed request body, as the server does; safe from several threads at once.
+    Reply Handle(std::string_view body, const Peer& peer);
+
+private:
+    struct Answer {
+        int status = 200;
+        std::string body;  // the SOAP Body's content
+    };
+    using Operation = Answer (OnvifFace::*)(const pugi::xml_node& request, const Peer& peer);
+
+    // nullopt when the request may go on; otherwise the fault to answer.
+    std::optional<SoapFault> CheckToken(const pugi::xml_node& header, const Peer& peer);
+    bool TakeNonce(const std::string& nonce, std::chrono::system_clock::time_point now);
+    std::chrono::system_clock::time_point Now() const;
+    std::string BaseUrl(const Peer& peer, int port) const;
+
+    static Answer Fault(SoapFault fault);
+    static Answer InvalidArgument(std::string subsubcode, std::string reason);
+
+    // device
+    Answer GetSystemDateAndTime(const pugi::xml_node&, const Peer&);
+    Answer GetCapabilities(const pugi::xml_node&, const Peer&);
+    Answer GetServices(const pugi::xml_node&, const Peer&);
+    Answer GetDeviceInformation(const pugi::xml_node&, const Peer&);
+    // media
+    Answer GetProfiles(const pugi::xml_node&, const Peer&);
+    Answer GetProfile(const pugi::xml_node&, const Peer&);
+    Answer GetVideoSources(const pugi::xml_node&, const Peer&);
+    Answer GetSnapshotUri(const pugi::xml_node&, const Peer&);
+    // ptz
+    Answer GetNodes(const pugi::xml_node&, const Peer&);
+    Answer GetNode(const pugi::xml_node&, const Peer&);
+    Answer GetConfigurations(const pugi::xml_node&, const Peer&);
+    Answer GetConfiguration(const pugi::xml_node&, const Peer&);
+    Answer GetConfigurationOptions(const pugi::xml_node&, const Peer&);
+    Answer GetStatus(const pugi::xml_node&, const Peer&);
+    Answer AbsoluteMove(const pugi::xml_node&, const Peer&);
+    Answer Stop(const pugi::xml_node&, const Peer&);
+    Answer GetPresets(const pugi::xml_node&, const Peer&);
+    Answer GotoPreset(const pugi::xml_node&, const Peer&);
+    Answer GetPresetTours(const pugi::xml_node&, const Peer&);
+    Answer OperatePresetTour(const pugi::xml_node&, const Peer&);
+
+    // A fault unless the request names the camera's one profile.
+    std::optional<Answer> CheckProfile(const pugi::xml_node& request) const;
+    std::string PositionXml(const char* element, const PtzPosition& position) const;
+    std::string NodeXml() const;
+    std::string ConfigurationXml(const char* element) const;
+    std::string ProfileXml() const;
+
+    const OnvifFaceSettings settings_;
+    const std::string user_;
+    std::string password_;
+    const int devicePort_;
+    CameraServices& services_;
+    LoginService& login_;
+    RequestLog& log_;
+    const PositionMapping mapping_;
+    std::map<std::pair<std::string, std::string>, Operation> operations_;
+
+    std::unique_ptr<CameraHttpServer> http_;
+    std::thread listener_;
+    std::atomic<bool> listenerDone_{false};
+    int port_ = 0;
+
+    std::mutex nonceMutex_;
+    std::set<std::string> nonces_;  // seen within the window of accepted Created times
+    std::deque<std::pair<std::chrono::system_clock::time_point, std::string>> nonceOrder_;
+};
+
+}  // namespace kelomira::camera::onvif
+
+#endif

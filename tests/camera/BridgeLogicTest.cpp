@@ -1,0 +1,114 @@
+// The bridge's arithmetic: the position mapping, the sweep's grid and the feathered composition.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PanoramaComposer.h"
+#include "PositionMapping.h"
+#include "SweepGrid.h"
+
+namespace kelomira::testing {
+namespace {
+
+using camera::PtzPosition;
+using camera::onvif::AxisMapping;
+using camera::onvif::GenericPosition;
+using camera::onvif::PositionMapping;
+
+TEST(PositionMapping, MapsEachAxisLinearlyBetweenTheCamerasRangeAndOurUnits) {
+    PositionMapping mapping;
+    mapping.pan = {-1, 1, -170, 170};  // a camera that cannot turn all the way round
+    mapping.tilt = {-0.5, 0.5, 90, -10};
+    mapping.zoom = {0, 1, 1, 20};
+    struct Case {
+        const char* name;
+        GenericPosition generic;
+        PtzPosition ours;
+    } cases[] = {
+        {"the low ends", {-1, -0.5, 0}, {190, 90, 1}},
+        {"the high ends", {1, 0.5, 1}, {170, -10, 20}},
+        {"the middle", {0, 0, 0.5}, {0, 40, 10.5}},
+        {"left of the middle", {-0.5, 0.25, 0.25}, {275, 15, 5.75}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<PtzPosition> ours = mapping.ToOurs(c.generic);
+        ASSERT_TRUE(ours);
+        EXPECT_NEAR(ours->pan, c.ours.pan, 1e-9);
+        EXPECT_NEAR(ours->tilt, c.ours.tilt, 1e-9);
+        EXPECT_NEAR(ours->zoom, c.ours.zoom, 1e-9);
+        // Our pan of 275 is -85 for this camera: back where it came from.
+        const GenericPosition back = mapping.ToGeneric(*ours);
+        EXPECT_NEAR(back.x, c.generic.x, 1e-9);
+        EXPECT_NEAR(back.y, c.generic.y, 1e-9);
+        EXPECT_NEAR(back.zoom, c.generic.zoom, 1e-9);
+    }
+    EXPECT_FALSE(mapping.ToOurs({1.01, 0, 0})) << "outside the declared pan range";
+    EXPECT_FALSE(mapping.ToOurs({0, -0.6, 0}));
+    EXPECT_FALSE(mapping.ToOurs({0, 0, -0.1}));
+    EXPECT_TRUE(mapping.ToOurs({1 + 1e-9, 0, 0})) << "a rounded last digit is no fault";
+
+    const camera::PtzLimits limits = mapping.Limits();
+    EXPECT_EQ(limits.tiltMin, -10);
+    EXPECT_EQ(limits.tiltMax, 90);
+    EXPECT_EQ(limits.zoomMax, 20);
+}
+
+TEST(SweepGrid, CoversThePanAndTiltRangesWithOverlappingViews) {
+    // At zoom 1 a view is 60 by 33.75 degrees: 8 columns round the circle, 4 rows down 90 degrees of tilt.
+    const PositionMapping mapping;
+    const std::vector<PtzPosition> grid = camera::bridge::SweepGrid(mapping, {});
+    ASSERT_EQ(grid.size(), 32u);
+    EXPECT_NEAR(grid[0].pan, 22.5, 1e-9);
+    EXPECT_NEAR(grid[1].pan, 67.5, 1e-9);
+    EXPECT_NEAR(grid[7].pan, 337.5, 1e-9);
+    EXPECT_NEAR(grid[0].tilt, -15 + 33.75 / 2, 1e-9) << "the top row's view reaches the top edge";
+    EXPECT_NEAR(grid[31].tilt, 75 - 33.75 / 2, 1e-9) << "the bottom row's the bottom edge";
+    for (const PtzPosition& position : grid) {
+        EXPECT_EQ(position.zoom, 1) << "at the widest zoom";
+    }
+
+    // Part of a circle, at a widest zoom of 2, and a grid given in the settings.
+    PositionMapping partial;
+    partial.pan = {-1, 1, -90, 90};
+    partial.zoom = {0, 1, 2, 10};
+    const std::vector<PtzPosition> narrow = camera::bridge::SweepGrid(partial, {});
+    ASSERT_FALSE(narrow.empty());
+    EXPECT_NEAR(narrow.front().pan, 360 - 90 + 15, 1e-9) << "the first view starts at the range's end";
+    EXPECT_EQ(narrow.front().zoom, 2);
+    camera::bridge::SweepSettings fixed;
+    fixed.columns = 3;
+    fixed.rows = 1;
+    const std::vector<PtzPosition> given = camera::bridge::SweepGrid(mapping, fixed);
+    ASSERT_EQ(given.size(), 3u);
+    EXPECT_NEAR(given[0].tilt, 30, 1e-9) << "one row in the middle";
+}
+
+TEST(PanoramaComposer, FeathersOverlapsAndWrapsAcrossPanZero) {
+    camera::RgbImage red(40, 20);
+    red.FillRect(0, 0, 40, 20, {200, 0, 0});
+    camera::RgbImage blue(40, 20);
+    blue.FillRect(0, 0, 40, 20, {0, 0, 200});
+    camera::bridge::PanoramaComposer composer(480, 120);  // ten frame units a pixel
+    composer.Add(red, {1000, 0, 2000, 1200});
+    composer.Add(blue, {1500, 0, 2500, 1200});
+    composer.Add(blue, {4400, 0, 5200, 1200});  // over the right edge, on at the left
+    const camera::RgbImage picture = composer.Compose();
+    const auto at = [&](int x) { return picture.Row(60) + x * 3; };
+
+    EXPECT_EQ(at(120)[0], 200) << "red alone";
+    EXPECT_EQ(at(220)[2], 200) << "blue alone";
+    // Across the overlap red gives way to blue smoothly, with no step.
+    int previousBlue = -1;
+    for (int x = 151; x < 199; ++x) {
+        EXPECT_GE(int(at(x)[2]), previousBlue) << x;
+        EXPECT_LT(std::abs(int(at(x)[2]) - previousBlue), 40) << "a seam at " << x;
+        previousBlue = at(x)[2];
+    }
+    EXPECT_EQ(at(50)[0], 128) << "uncovered stays grey";
+    EXPECT_EQ(at(470)[2], 200) << "the right edge";
+    EXPECT_EQ(at(20)[2], 200) << "what reached over it, at the left";
+}
+
+}  // namespace
+}  // namespace kelomira::testing

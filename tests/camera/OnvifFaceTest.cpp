@@ -1,0 +1,121 @@
+// The simulated camera's ONVIF face seen from the wire: its WS-Security log-in, its faults and its request
+// log.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+
+#include "CameraTestSupport.h"
+#include "SoapXml.h"
+#include "WsSecurity.h"
+
+namespace kelomira::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace onvif = camera::onvif;
+
+constexpr const char* kGetProfiles = R"(<trt:GetProfiles/>)";
+
+class OnvifFace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CLIENT_Init();
+        camera::CameraOptions options = TestCameraOptions();
+        options.onvifPort = 0;
+        options.lockoutAttempts = 3;
+        camera_ = StartCamera(std::move(options));
+        ASSERT_NE(camera_, nullptr);
+    }
+
+    httplib::Result Post(const std::string& envelope) {
+        httplib::Client client("127.0.0.1", camera_->OnvifPort());
+        return client.Post("/onvif/media_service", envelope, "application/soap+xml");
+    }
+    std::string Signed(const std::string& body, const std::string& password = kTestPassword,
+                       std::chrono::system_clock::time_point created = std::chrono::system_clock::now()) {
+        return onvif::Envelope(onvif::SecurityHeader(kTestUser, password, created), body);
+    }
+    static bool NotAuthorized(const httplib::Result& result) {
+        return result && result->status == 400 && result->body.find("ter:NotAuthorized") != std::string::npos;
+    }
+
+    std::unique_ptr<camera::CameraServer> camera_;
+};
+
+TEST_F(OnvifFace, TakesAFreshDigestOnceAndWithinItsTimeWindow) {
+    const std::string request = Signed(kGetProfiles);
+    httplib::Result first = Post(request);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+    EXPECT_NE(first->body.find("trt:GetProfilesResponse"), std::string::npos);
+
+    EXPECT_TRUE(NotAuthorized(Post(request))) << "the same nonce again";
+    EXPECT_TRUE(NotAuthorized(Post(onvif::Envelope({}, kGetProfiles)))) << "no token";
+    EXPECT_TRUE(
+        NotAuthorized(Post(Signed(kGetProfiles, kTestPassword, std::chrono::system_clock::now() - 10min))));
+    EXPECT_TRUE(
+        NotAuthorized(Post(Signed(kGetProfiles, kTestPassword, std::chrono::system_clock::now() + 10min))));
+    // The time comes without any log-in, so that a client can set its clock by it.
+    httplib::Result time = Post(onvif::Envelope({}, "<tds:GetSystemDateAndTime/>"));
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->status, 200);
+}
+
+TEST_F(OnvifFace, WrongPasswordsLockTheAccountAsTheLogInDoes) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles, "guess " + std::to_string(i)))));
+    }
+    EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles)))) << "locked: the right password too";
+    LoginResult login = Login(camera_->Port());
+    EXPECT_EQ(login.error, MORVANE_ERR_ACCOUNT_LOCKED);
+}
+
+TEST_F(OnvifFace, AnswersWhatItCannotUseWithTheStandardFaults) {
+    struct Case {
+        const char* name;
+        std::string envelope;
+        int status;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"not XML", "<s:Envelope", 400, "ter:WellFormed"},
+        {"SOAP 1.1",
+         R"(<e:Envelope xmlns:e="http://schemas.xmlsoap.org/soap/envelope/"><e:Body/></e:Envelope>)", 400,
+         "s:VersionMismatch"},
+        {"unknown operation", Signed("<tptz:ContinuousMove/>"), 500, "ter:ActionNotSupported"},
+        {"an operation of another namespace",
+         Signed(R"(<GetProfiles xmlns="http://www.onvif.org/ver20/media/wsdl"/>)"), 500,
+         "ter:ActionNotSupported"},
+        {"no such profile",
+         Signed("<tptz:GetStatus><tptz:ProfileToken>other</tptz:ProfileToken></tptz:GetStatus>"), 400,
+         "ter:NoProfile"},
+        {"outside the ranges",
+         Signed(R"(<tptz:AbsoluteMove><tptz:ProfileToken>Profile_1</tptz:ProfileToken><tptz:Position>)"
+                R"(<tt:PanTilt x="0" y="1.5"/></tptz:Position></tptz:AbsoluteMove>)"),
+         400, "ter:InvalidPosition"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Result result = Post(c.envelope);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_NE(result->body.find(c.fault), std::string::npos) << result->body;
+    }
+    EXPECT_EQ(camera_->Services()->StatusNow().position.tilt, 30) << "the refused move changed nothing";
+}
+
+TEST_F(OnvifFace, LogsEachOperationWithItsParametersButNotItsToken) {
+    Post(Signed(R"(<tptz:GotoPreset><tptz:ProfileToken>Profile_1</tptz:ProfileToken>)"
+                R"(<tptz:PresetToken>4</tptz:PresetToken></tptz:GotoPreset>)"));
+    EXPECT_EQ(camera_->CountRequests("onvif.GotoPreset"), 1u);
+    const std::vector<camera::RequestLogEntry> log = camera_->RequestLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().method, "onvif.GotoPreset");
+    EXPECT_EQ(log.back().params, nlohmann::json({{"ProfileToken", "Profile_1"}, {"PresetToken", "4"}}));
+    EXPECT_TRUE(log.back().body.empty()) << "the body holds the token";
+    EXPECT_EQ(camera_->Services()->Setup().presets[3].number, 4);
+}
+
+}  // namespace
+}  // namespace kelomira::testing
