@@ -3,6 +3,7 @@
 #include "BenchCamera.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdio>
 
@@ -50,8 +51,10 @@ RgbPicture DecodeJpegFile(const std::string& path) {
     return picture;
 }
 
+// Written as the module writes its copy: beside the target, put on disk, then renamed over it.
 void EncodeJpegFile(const RgbPicture& picture, const std::string& path, int quality) {
-    File file = Open(path, "wb");
+    const std::string partial = path + ".part";
+    File file = Open(partial, "wb");
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -72,4 +75,9 @@ void EncodeJpegFile(const RgbPicture& picture, const std::string& path, int qual
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+    if (std::fflush(file.get()) != 0 || fsync(fileno(file.get())) != 0)
+        BenchSetupFailed("the reference copy could not be written");
+    file.reset();
+    if (std::rename(partial.c_str(), path.c_str()) != 0)
+        BenchSetupFailed("the reference copy could not be renamed");
 }
