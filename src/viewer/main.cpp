@@ -14,7 +14,7 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
+#include <vector>
 
 using namespace kelomira::viewer;
 
@@ -22,6 +22,11 @@ namespace {
 
 void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// The request log of built-in camera number k: the first writes to the file named, the others beside it.
+QString BuiltInRequestLog(const QString& path, int k) {
+    return path.isEmpty() || k == 1 ? path : path + "." + QString::number(k);
 }
 
 }  // namespace
@@ -63,17 +68,17 @@ int main(int argc, char** argv) {
     CLIENT_Init();
 
     // Destroyed in reverse: the window (tabs log out through the worker), the worker (waits for those
-    // log-outs), then the built-in camera they talk to.
-    std::optional<CBuiltInCamera> builtInCamera;
+    // log-outs), then the built-in cameras they talk to.
+    std::vector<std::unique_ptr<CBuiltInCamera>> builtInCameras;
     QStringList problems = options.problems;
-    if (!options.camerasNamed) {
-        builtInCamera.emplace();
-        const QString scenario =
-            options.cameraScenario.isEmpty() ? CBuiltInCamera::kDefaultScenario : options.cameraScenario;
-        if (!builtInCamera->Start(options.requestLog, scenario, &problem)) {
+    const QString scenario =
+        options.cameraScenario.isEmpty() ? CBuiltInCamera::kDefaultScenario : options.cameraScenario;
+    for (int k = 1; k <= options.builtInCameras; ++k) {
+        auto camera = std::make_unique<CBuiltInCamera>();
+        if (camera->Start(BuiltInRequestLog(options.requestLog, k), scenario, &problem))
+            builtInCameras.push_back(std::move(camera));
+        else
             problems << problem;
-            builtInCamera.reset();
-        }
     }
     CSessionWorker worker;
     CImageDirectory images(options.imageDirectory, CImageDirectory::DefaultPath());
@@ -82,13 +87,14 @@ int main(int argc, char** argv) {
     CMainWindow window(module, worker, images.Path(), options.language);
 
     QList<CCameraTab*> tabs;
-    if (builtInCamera) {
+    for (const std::unique_ptr<CBuiltInCamera>& camera : builtInCameras) {
         CameraTabSetup setup;
-        setup.address = CameraAddress{builtInCamera->Host(), builtInCamera->Port()};
-        setup.user = builtInCamera->User();
+        setup.address = CameraAddress{camera->Host(), camera->Port()};
+        setup.user = camera->User();
         setup.password.kind = PasswordSource::Known;
-        setup.password.known = builtInCamera->Password();
-        setup.title = "Built-in camera";
+        setup.password.known = camera->Password();
+        setup.title = options.builtInCameras == 1 ? QString("Built-in camera")
+                                                  : QString("Built-in camera %1").arg(tabs.size() + 1);
         tabs << window.AddCamera(std::move(setup), false, false);
     }
     PasswordSource password;
