@@ -12,6 +12,8 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -24,6 +26,16 @@ void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// glibc gives a large allocation a mapping of its own, returned when freed, but raises that threshold to the
+// size of each such mapping freed: once a panorama's 4800 x 1200 copy (23 MB) has come and gone, pictures
+// below that size come from the allocating thread's arena, which keeps up to twice the threshold free. With
+// the built-in cameras' many threads the viewer's resident memory grew by some 3 MB a minute of use, panorama
+// after panorama. A fixed threshold keeps large buffers in mappings of their own.
+void KeepLargeBuffersMapped() {
+    constexpr int kMmapThreshold = 128 * 1024;  // glibc's own starting value
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
+
 // The request log of built-in camera number k: the first writes to the file named, the others beside it.
 QString BuiltInRequestLog(const QString& path, int k) {
     return path.isEmpty() || k == 1 ? path : path + "." + QString::number(k);
@@ -32,6 +44,7 @@ QString BuiltInRequestLog(const QString& path, int k) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBuffersMapped();
     QApplication application(argc, argv);
     QApplication::setOrganizationName("KeloMira");
     QApplication::setApplicationName("kelomira-viewer");
