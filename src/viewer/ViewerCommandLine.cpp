@@ -10,6 +10,12 @@ const QCommandLineOption kCamera(
     "Open a tab for the camera at HOST:PORT; give it once per camera. An IPv6 address goes in brackets, as "
     "in [::1]:8080. Without --camera the viewer starts its built-in simulated camera on 127.0.0.1.",
     "HOST:PORT");
+const QCommandLineOption kBuiltInCameras(
+    "built-in-cameras",
+    "Run N simulated cameras inside the viewer (1 to 8), each on a loopback port of its own with a tab of "
+    "its own; also beside the cameras of --camera. Without this option: one, when no --camera is given.",
+    "N");
+constexpr int kMostBuiltInCameras = 8;
 const QCommandLineOption kUser("user", "The user name for the cameras of --camera (default admin).", "NAME");
 const QCommandLineOption kPasswordFile(
     "password-file",
@@ -35,7 +41,8 @@ const QCommandLineOption kAfter("after",
                                 "MS");
 const QCommandLineOption kRequestLog("request-log",
                                      "Have the built-in camera write every request it receives to F, one "
-                                     "JSON line each (never a password).",
+                                     "JSON line each (never a password); with more than one, the "
+                                     "camera of tab k from 2 on writes to F.k.",
                                      "F");
 const QCommandLineOption kSnapshotUrl(
     "snapshot-url",
@@ -57,8 +64,8 @@ CViewerCommandLine::CViewerCommandLine() {
     parser_.addVersionOption();
     QCommandLineOption hidden = kCameraScenario;
     hidden.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser_.addOptions({kCamera, kSnapshotUrl, kUser, kPasswordFile, kImageDir, kLanguage, kScreenshot,
-                        kAfter, kRequestLog, hidden});
+    parser_.addOptions({kCamera, kBuiltInCameras, kSnapshotUrl, kUser, kPasswordFile, kImageDir, kLanguage,
+                        kScreenshot, kAfter, kRequestLog, hidden});
 }
 
 CViewerCommandLine::Outcome CViewerCommandLine::Parse(const QStringList& arguments) {
@@ -86,6 +93,16 @@ void CViewerCommandLine::ReadValues() {
             options_.problems << "--camera " + problem;
     }
     options_.snapshotUrls = SnapshotUrlsOfCameras(parser_, kCamera, kSnapshotUrl, options_.problems);
+    options_.builtInCameras = options_.camerasNamed ? 0 : 1;
+    if (parser_.isSet(kBuiltInCameras)) {
+        bool isNumber = false;
+        const int count = parser_.value(kBuiltInCameras).toInt(&isNumber);
+        if (isNumber && count >= 1 && count <= kMostBuiltInCameras)
+            options_.builtInCameras = count;
+        else
+            options_.problems << "--built-in-cameras \"" + parser_.value(kBuiltInCameras) +
+                                     "\" is not a number from 1 to " + QString::number(kMostBuiltInCameras);
+    }
     if (parser_.isSet(kUser)) {
         options_.user = parser_.value(kUser).trimmed();
         if (options_.user.isEmpty()) {
@@ -117,7 +134,7 @@ void CViewerCommandLine::ReadValues() {
     }
     options_.requestLog = parser_.value(kRequestLog);
     options_.cameraScenario = parser_.value(kCameraScenario);
-    if (!options_.cameras.isEmpty() && !options_.requestLog.isEmpty())
+    if (options_.builtInCameras == 0 && !options_.requestLog.isEmpty())
         options_.problems << "--request-log is for the built-in camera, which does not run with --camera";
 }
 

@@ -14,6 +14,9 @@ struct ViewerOptions {
     QList<CameraAddress> cameras;
     QStringList snapshotUrls;   // the live picture of cameras[k]; empty: the camera's own
     bool camerasNamed = false;  // --camera was given, even if no address in it was usable
+    // How many simulated cameras the viewer runs inside itself: one without --camera, none with it, unless
+    // --built-in-cameras says.
+    int builtInCameras = 1;
     QString user = "admin";
     QString passwordFile;
     QString imageDirectory;  // empty: the default

@@ -12,9 +12,11 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
-#include <optional>
+#include <vector>
 
 using namespace kelomira::viewer;
 
@@ -24,9 +26,25 @@ void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// glibc gives a large allocation a mapping of its own, returned when freed, but raises that threshold to the
+// size of each such mapping freed: once a panorama's 4800 x 1200 copy (23 MB) has come and gone, pictures
+// below that size come from the allocating thread's arena, which keeps up to twice the threshold free. With
+// the built-in cameras' many threads the viewer's resident memory grew by some 3 MB a minute of use, panorama
+// after panorama. A fixed threshold keeps large buffers in mappings of their own.
+void KeepLargeBuffersMapped() {
+    constexpr int kMmapThreshold = 128 * 1024;  // glibc's own starting value
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
+
+// The request log of built-in camera number k: the first writes to the file named, the others beside it.
+QString BuiltInRequestLog(const QString& path, int k) {
+    return path.isEmpty() || k == 1 ? path : path + "." + QString::number(k);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBuffersMapped();
     QApplication application(argc, argv);
     QApplication::setOrganizationName("KeloMira");
     QApplication::setApplicationName("kelomira-viewer");
@@ -63,17 +81,17 @@ int main(int argc, char** argv) {
     CLIENT_Init();
 
     // Destroyed in reverse: the window (tabs log out through the worker), the worker (waits for those
-    // log-outs), then the built-in camera they talk to.
-    std::optional<CBuiltInCamera> builtInCamera;
+    // log-outs), then the built-in cameras they talk to.
+    std::vector<std::unique_ptr<CBuiltInCamera>> builtInCameras;
     QStringList problems = options.problems;
-    if (!options.camerasNamed) {
-        builtInCamera.emplace();
-        const QString scenario =
-            options.cameraScenario.isEmpty() ? CBuiltInCamera::kDefaultScenario : options.cameraScenario;
-        if (!builtInCamera->Start(options.requestLog, scenario, &problem)) {
+    const QString scenario =
+        options.cameraScenario.isEmpty() ? CBuiltInCamera::kDefaultScenario : options.cameraScenario;
+    for (int k = 1; k <= options.builtInCameras; ++k) {
+        auto camera = std::make_unique<CBuiltInCamera>();
+        if (camera->Start(BuiltInRequestLog(options.requestLog, k), scenario, &problem))
+            builtInCameras.push_back(std::move(camera));
+        else
             problems << problem;
-            builtInCamera.reset();
-        }
     }
     CSessionWorker worker;
     CImageDirectory images(options.imageDirectory, CImageDirectory::DefaultPath());
@@ -82,13 +100,14 @@ int main(int argc, char** argv) {
     CMainWindow window(module, worker, images.Path(), options.language);
 
     QList<CCameraTab*> tabs;
-    if (builtInCamera) {
+    for (const std::unique_ptr<CBuiltInCamera>& camera : builtInCameras) {
         CameraTabSetup setup;
-        setup.address = CameraAddress{builtInCamera->Host(), builtInCamera->Port()};
-        setup.user = builtInCamera->User();
+        setup.address = CameraAddress{camera->Host(), camera->Port()};
+        setup.user = camera->User();
         setup.password.kind = PasswordSource::Known;
-        setup.password.known = builtInCamera->Password();
-        setup.title = "Built-in camera";
+        setup.password.known = camera->Password();
+        setup.title = options.builtInCameras == 1 ? QString("Built-in camera")
+                                                  : QString("Built-in camera %1").arg(tabs.size() + 1);
         tabs << window.AddCamera(std::move(setup), false, false);
     }
     PasswordSource password;

@@ -3,10 +3,12 @@
 #include "device/DeviceRecords.h"
 #include "device/DeviceRequest.h"
 #include "device/ServiceRegistry.h"
+#include "generation/CoordinateMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace kelomira;
 
@@ -74,8 +76,9 @@ const DeviceRequest kStatusRequest{R"({"object":%u,"method":"ptz.getStatus","par
 
 TEST_F(DeviceTest, TheRequestPatternFillsTheRecordFromTheReply) {
     ASSERT_TRUE(Registry().Init(loginHandle_));
-    EXPECT_EQ(FormatDeviceRequest(kStatusRequest), "{\"object\":" + std::to_string(Registry().GetPtzId()) +
-                                                       ",\"method\":\"ptz.getStatus\",\"params\":null}");
+    EXPECT_EQ(FormatDeviceRequest(loginHandle_, kStatusRequest),
+              "{\"object\":" + std::to_string(Registry().GetPtzId()) +
+                  ",\"method\":\"ptz.getStatus\",\"params\":null}");
     PtzStatus status{};
     const DeviceRequestResult result =
         SendDeviceRequest(loginHandle_, kStatusRequest, &status, sizeof status);
@@ -122,9 +125,44 @@ TEST_F(DeviceTest, ExtraPlaceholdersTakeTheRequestsOwnArguments) {
         R"({"object":%u, "method" : "ptz.start", "params" : {"channel" : 0, "code" : "%s","arg1" : %d,"arg2" : 0,"arg3" : 0}})",
         DeviceService::Ptz, 1024};
     EXPECT_EQ(
-        FormatDeviceRequest(start, "StartTour", 2),
+        FormatDeviceRequest(loginHandle_, start, "StartTour", 2),
         "{\"object\":" + std::to_string(Registry().GetPtzId()) +
             R"(, "method" : "ptz.start", "params" : {"channel" : 0, "code" : "StartTour","arg1" : 2,"arg2" : 0,"arg3" : 0}})");
+}
+
+TEST_F(DeviceTest, EachLoginsRequestsCarryTheIdsOfItsOwnCamera) {
+    // Two cameras pick different ids; the second log-in must not send the first panel's requests with its
+    // ids.
+    camera::CameraOptions options;
+    options.password = kPassword;
+    options.keyIterations = 10000;
+    camera::CameraServer second(options);
+    std::string error;
+    ASSERT_TRUE(second.Start(&error)) << error;
+    int loginError = 0;
+    const int secondHandle =
+        CLIENT_LoginEx("127.0.0.1", second.Port(), "admin", kPassword, 0, nullptr, nullptr, 0, &loginError);
+    ASSERT_GT(secondHandle, 0) << CLIENT_ErrorText(loginError);
+    ASSERT_TRUE(Registry().Init(loginHandle_));
+    ASSERT_TRUE(Registry().Init(secondHandle));
+
+    for (const int handle : {loginHandle_, secondHandle}) {
+        SCOPED_TRACE(handle == loginHandle_ ? "the first camera" : "the second camera");
+        PtzStatus status{};
+        const DeviceRequestResult result = SendDeviceRequest(handle, kStatusRequest, &status, sizeof status);
+        EXPECT_TRUE(result.sent && result.parsed);
+        auto points = std::make_unique<PointList>();
+        points->count = 1;
+        points->entries[0].position[0] = 180;
+        points->entries[0].position[1] = 30;
+        points->entries[0].position[2] = 1;
+        GetKeloMiraPoints(*points, handle, {0, 0, 480, 120});
+        EXPECT_GT(points->entries[0].box.right, points->entries[0].box.left)
+            << "the point exchange was answered";
+    }
+    EXPECT_EQ(Camera().CountRequests("ptz.getStatus"), 1u);
+    EXPECT_EQ(second.CountRequests("ptz.getStatus"), 1u);
+    CLIENT_Logout(secondHandle);
 }
 
 }  // namespace

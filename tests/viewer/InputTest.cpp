@@ -117,37 +117,40 @@ struct CommandLineRow {
     const char* name;
     QStringList arguments;
     int cameras;
-    bool builtInCamera;
+    int builtInCameras;
     QStringList problems;  // a part of each message, in order
 };
 
 TEST(CommandLine, ReadsEveryOptionAndNamesEachBadValue) {
     const CommandLineRow rows[] = {
-        {"nothing: the built-in camera", {}, 0, true, {}},
-        {"two cameras", {"--camera", "10.0.0.5:80", "--camera", "[::1]:8080"}, 2, false, {}},
+        {"nothing: the built-in camera", {}, 0, 1, {}},
+        {"two cameras", {"--camera", "10.0.0.5:80", "--camera", "[::1]:8080"}, 2, 0, {}},
         {"bad addresses are left out, the good one stays",
          {"--camera", "10.0.0.5", "--camera", "10.0.0.6:99999", "--camera", "10.0.0.7:80"},
          1,
-         false,
-         {"--camera \"10.0.0.5\" has no port", "--camera \"10.0.0.6:99999\": the port 99999 is outside"}},
-        {"only bad addresses: no built-in camera either",
-         {"--camera", "x:0"},
          0,
-         false,
-         {"outside 1 to 65535"}},
-        {"an unknown language", {"--lang", "fr"}, 0, true, {"--lang \"fr\" is not en, de or keys"}},
+         {"--camera \"10.0.0.5\" has no port", "--camera \"10.0.0.6:99999\": the port 99999 is outside"}},
+        {"only bad addresses: no built-in camera either", {"--camera", "x:0"}, 0, 0, {"outside 1 to 65535"}},
+        {"an unknown language", {"--lang", "fr"}, 0, 1, {"--lang \"fr\" is not en, de or keys"}},
         {"a delay that is no number",
          {"--screenshot", "a.png", "--after", "soon"},
          0,
-         true,
+         1,
          {"--after \"soon\" is not a number"}},
-        {"a delay without a screenshot", {"--after", "10"}, 0, true, {"--after has no effect"}},
+        {"a delay without a screenshot", {"--after", "10"}, 0, 1, {"--after has no effect"}},
         {"a request log with a real camera",
          {"--camera", "h:1", "--request-log", "r.log"},
          1,
-         false,
+         0,
          {"--request-log is for the built-in camera"}},
-        {"an address without --camera", {"10.0.0.5:80"}, 0, true, {"unexpected argument \"10.0.0.5:80\""}},
+        {"an address without --camera", {"10.0.0.5:80"}, 0, 1, {"unexpected argument \"10.0.0.5:80\""}},
+        {"two built-in cameras", {"--built-in-cameras", "2"}, 0, 2, {}},
+        {"built-in cameras beside a named one", {"--camera", "h:1", "--built-in-cameras", "1"}, 1, 1, {}},
+        {"a count of built-in cameras out of range",
+         {"--built-in-cameras", "9"},
+         0,
+         1,
+         {"--built-in-cameras \"9\" is not a number from 1 to 8"}},
     };
     for (const CommandLineRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -156,7 +159,7 @@ TEST(CommandLine, ReadsEveryOptionAndNamesEachBadValue) {
                   CViewerCommandLine::Outcome::Run);
         const ViewerOptions& options = commandLine.Options();
         EXPECT_EQ(options.cameras.size(), row.cameras);
-        EXPECT_EQ(!options.camerasNamed, row.builtInCamera);
+        EXPECT_EQ(options.builtInCameras, row.builtInCameras);
         ASSERT_EQ(options.problems.size(), row.problems.size()) << options.problems.join(" | ").toStdString();
         for (qsizetype k = 0; k < row.problems.size(); ++k)
             EXPECT_TRUE(options.problems[k].contains(row.problems[k])) << options.problems[k].toStdString();

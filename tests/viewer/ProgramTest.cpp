@@ -35,9 +35,9 @@ TEST(ViewerProgram, HelpExplainsEveryOption) {
     ASSERT_TRUE(help.inTime);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
-         {"--camera <HOST:PORT>", "--user <NAME>", "--password-file <FILE>", "--image-dir <DIR>",
-          "--snapshot-url <URL>", "--lang <en|de|keys>", "--screenshot <FILE>", "--after <MS>",
-          "--request-log <F>", "--help", "--version", "IPv6 address goes in brackets"})
+         {"--camera <HOST:PORT>", "--built-in-cameras <N>", "--user <NAME>", "--password-file <FILE>",
+          "--image-dir <DIR>", "--snapshot-url <URL>", "--lang <en|de|keys>", "--screenshot <FILE>",
+          "--after <MS>", "--request-log <F>", "--help", "--version", "IPv6 address goes in brackets"})
         EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
     EXPECT_FALSE(help.output.contains("--camera-scenario")) << "a test's option stays out of the help";
 

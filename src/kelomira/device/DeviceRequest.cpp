@@ -13,15 +13,15 @@
 
 namespace kelomira {
 
-uint32_t ObjectIdFor(DeviceService service) {
-    const CServiceRegistry& registry = CServiceRegistry::Instance();
+uint32_t ObjectIdFor(DeviceService service, int loginHandle) {
+    const ServiceIds ids = CServiceRegistry::Instance().IdsFor(loginHandle);
     switch (service) {
         case DeviceService::KeloMiraControl:
-            return registry.GetKeloMiraControlId();
+            return ids.keloMiraControl;
         case DeviceService::ConfigManager:
-            return registry.GetConfigManagerId();
+            return ids.configManager;
         case DeviceService::Ptz:
-            return registry.GetPtzId();
+            return ids.ptz;
     }
     return 0;
 }

@@ -27,11 +27,13 @@ struct DeviceRequestResult {
     bool parsed = false;     // the codec filled the record
 };
 
-uint32_t ObjectIdFor(DeviceService service);
+// The service's object id on the camera that loginHandle is logged in to.
+uint32_t ObjectIdFor(DeviceService service, int loginHandle);
 
-// The request text: the template filled with the object id and the given arguments.
+// The request text for the camera of loginHandle: the template filled with the object id and the given
+// arguments.
 template <typename... Args>
-std::string FormatDeviceRequest(const DeviceRequest& request, Args... args);
+std::string FormatDeviceRequest(int loginHandle, const DeviceRequest& request, Args... args);
 
 // Sends the request and, only when it succeeded and the request has a command, parses the reply into record.
 // The record is otherwise left as the caller had it. The arguments fill the template after the object id.
@@ -48,18 +50,18 @@ DeviceRequestResult SendDeviceRequestText(int loginHandle, const DeviceRequest& 
 std::string FormatRequestText(const char* requestTemplate, ...);
 
 template <typename... Args>
-std::string FormatDeviceRequest(const DeviceRequest& request, Args... args) {
+std::string FormatDeviceRequest(int loginHandle, const DeviceRequest& request, Args... args) {
     static_assert(((std::is_arithmetic_v<Args> || std::is_same_v<Args, const char*>)&&...),
                   "request arguments are numbers and texts");
-    return FormatRequestText(request.requestTemplate, static_cast<unsigned>(ObjectIdFor(request.service)),
-                             args...);
+    return FormatRequestText(request.requestTemplate,
+                             static_cast<unsigned>(ObjectIdFor(request.service, loginHandle)), args...);
 }
 
 template <typename... Args>
 DeviceRequestResult SendDeviceRequest(int loginHandle, const DeviceRequest& request, void* record,
                                       int recordSize, Args... args) {
-    return SendDeviceRequestText(loginHandle, request, FormatDeviceRequest(request, args...), record,
-                                 recordSize);
+    return SendDeviceRequestText(loginHandle, request, FormatDeviceRequest(loginHandle, request, args...),
+                                 record, recordSize);
 }
 
 }  // namespace kelomira

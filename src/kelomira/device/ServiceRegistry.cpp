@@ -5,6 +5,7 @@
 
 #include <Morvane.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -26,7 +27,27 @@ bool CServiceRegistry::Init(int loginHandle) {
     FetchObjectId(R"({"method" : "keloMiraControl.factory.instance", "params" : {"channel":0}})",
                   keloMiraControlId_);
     FetchObjectId(R"({"method" : "configManager.factory.instance", "params" : null})", configManagerId_);
-    return FetchObjectId(R"({"method" : "ptz.factory.instance", "params" : {"channel":0}})", ptzId_);
+    const bool fetched =
+        FetchObjectId(R"({"method" : "ptz.factory.instance", "params" : {"channel":0}})", ptzId_);
+
+    std::lock_guard lock(loginsMutex_);
+    std::erase_if(logins_, [loginHandle](const LoginIds& each) { return each.loginHandle == loginHandle; });
+    logins_.push_front({loginHandle, LatestIds()});
+    if (logins_.size() > kRememberedLogins)
+        logins_.pop_back();
+    return fetched;
+}
+
+ServiceIds CServiceRegistry::IdsFor(int loginHandle) const {
+    std::lock_guard lock(loginsMutex_);
+    const auto found = std::find_if(logins_.begin(), logins_.end(), [loginHandle](const LoginIds& each) {
+        return each.loginHandle == loginHandle;
+    });
+    return found != logins_.end() ? found->ids : LatestIds();
+}
+
+ServiceIds CServiceRegistry::LatestIds() const {
+    return {keloMiraControlId_.load(), configManagerId_.load(), ptzId_.load()};
 }
 
 bool CServiceRegistry::FetchObjectId(const char* request, std::atomic<uint32_t>& target) {

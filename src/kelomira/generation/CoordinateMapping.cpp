@@ -85,7 +85,7 @@ void MoveRectWithin(int x1, int y1, int x2, int y2, const Rect& bounds, const Re
 }
 
 void GetKeloMiraPoints(PointList& list, int loginHandle, const Rect& view) {
-    list.objectId = CServiceRegistry::Instance().GetKeloMiraControlId();
+    list.objectId = CServiceRegistry::Instance().IdsFor(loginHandle).keloMiraControl;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPointBufferSize]());
     if (!buffer)
         return;
@@ -103,7 +103,7 @@ void GetPtzCoordinate(PointList& list, int loginHandle, const Rect& view) {
     std::unique_ptr<PointList> copy(new (std::nothrow) PointList(list));
     if (!copy)
         return;
-    copy->objectId = CServiceRegistry::Instance().GetKeloMiraControlId();
+    copy->objectId = CServiceRegistry::Instance().IdsFor(loginHandle).keloMiraControl;
     for (int i = 0; i < EntriesOf(*copy); ++i)
         copy->entries[i].box = RescaleRect(PanoramaRect, copy->entries[i].box, view);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPointBufferSize]());

@@ -28,8 +28,9 @@ std::string CGenerateController::GetImageUrl() {
     if (!url)
         return {};
     std::string reply;
-    const DeviceRequestResult result = SendDeviceRequestText(
-        loginHandle_, kImageInfoRequest, FormatDeviceRequest(kImageInfoRequest), nullptr, 0, &reply);
+    const DeviceRequestResult result =
+        SendDeviceRequestText(loginHandle_, kImageInfoRequest,
+                              FormatDeviceRequest(loginHandle_, kImageInfoRequest), nullptr, 0, &reply);
     DebugOutputF("keloMiraControl.getImageInfo: %s\n", reply.c_str());
     if (result.sent) {
         int used = 0;

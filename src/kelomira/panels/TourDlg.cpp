@@ -149,7 +149,7 @@ int CTourDlg::SendTourCommand(bool stop) {
         return 0;
     const char* code = stop ? "StopTour" : "StartTour";
     const auto number = static_cast<int>(static_cast<int64_t>(tour.id) + 1);
-    const std::string text = FormatDeviceRequest(kTourCommandRequest, code, number);
+    const std::string text = FormatDeviceRequest(GetLoginHandle(), kTourCommandRequest, code, number);
     DebugOutput(text);
     return SendDeviceRequestText(GetLoginHandle(), kTourCommandRequest, text, nullptr, 0).sent ? 1 : 0;
 }

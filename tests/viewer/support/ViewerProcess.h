@@ -75,10 +75,13 @@ private:
     QProcess process_;
 };
 
-// Where the panel's canvas and generate button are, from the frame of its view found on a picture.
+// Where the panel's parts are, from the frame of its view found on a picture.
 struct PanelPlaces {
     QRect canvas;
     QRect generateButton;
+    QRect positionButton, presetButton, tourButton;
+    QRect slider;
+    QRect side;  // where the preset and tour panels go
 };
 
 inline PanelPlaces PlacesInFrame(const QRect& frame) {
@@ -87,7 +90,15 @@ inline PanelPlaces PlacesInFrame(const QRect& frame) {
     auto onScreen = [&](const kelomira::Rect& r) {
         return QRect(frame.left() + r.left, frame.top() + r.top, r.right - r.left, r.bottom - r.top);
     };
-    return {onScreen(layout.canvas), onScreen(layout.generateButton)};
+    PanelPlaces places;
+    places.canvas = onScreen(layout.canvas);
+    places.generateButton = onScreen(layout.generateButton);
+    places.positionButton = onScreen(layout.rowButtons[0]);
+    places.presetButton = onScreen(layout.rowButtons[1]);
+    places.tourButton = onScreen(layout.rowButtons[2]);
+    places.slider = onScreen(layout.slider);
+    places.side = onScreen(layout.side);
+    return places;
 }
 
 }  // namespace viewer_test
