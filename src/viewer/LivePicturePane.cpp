@@ -59,7 +59,7 @@ void CLivePicturePane::ClearSource() {
 }
 
 void CLivePicturePane::SetRate(int picturesPerSecond) {
-    picturesPerSecond = std::clamp(picturesPerSecond, 1, kMaxRate);
+    picturesPerSecond = std::clamp(picturesPerSecond, 0, kMaxRate);
     if (picturesPerSecond == rate_)
         return;
     rate_ = picturesPerSecond;
@@ -82,7 +82,11 @@ QSize CLivePicturePane::SizeForPictureWidth(int width) const {
 }
 
 bool CLivePicturePane::ShouldFetch() const {
-    return shown_ && !url_.isEmpty() && !stopped_;
+    return shown_ && !url_.isEmpty() && !stopped_ && rate_ > 0;
+}
+
+bool CLivePicturePane::IsPictureOld() const {
+    return last_.problem != SnapshotProblem::None || rate_ == 0;
 }
 
 void CLivePicturePane::Reschedule() {
@@ -174,10 +178,9 @@ void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {
         if (last_.problem == SnapshotProblem::None) {
             painter.setPen(QColor::fromRgb(kCaptionText));
             painter.setFont(CaptionFont(font()));
-            painter.drawText(area, Qt::AlignCenter,
-                             url_.isEmpty() ? "No live picture"
-                                            : "Waiting for the "
-                                              "live picture...");
+            painter.drawText(
+                area, Qt::AlignCenter,
+                url_.isEmpty() || rate_ == 0 ? "No live picture" : "Waiting for the live picture...");
         }
         return;
     }
@@ -187,7 +190,7 @@ void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {
             picture_.scaled(inner.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         greyed_ = QPixmap();
     }
-    if (last_.problem == SnapshotProblem::None) {
+    if (!IsPictureOld()) {
         painter.drawPixmap(inner.topLeft(), scaled_);
         return;
     }
@@ -231,6 +234,9 @@ void CLivePicturePane::PaintCaption(QPainter& painter, const QRect& area) {
     } else if (url_.isEmpty()) {
         dot = kStoppedDot;
         text = "Live picture off";
+    } else if (rate_ == 0) {
+        dot = kStoppedDot;
+        text = "Live picture off: View > Live picture turns it on";
     } else if (last_.problem != SnapshotProblem::None) {
         dot = kTroubleDot;
         text = pictureTime_.isValid() ? "Last picture at " + pictureTime_.toString("HH:mm:ss") + ", retrying"

@@ -16,7 +16,8 @@ namespace kelomira::viewer {
 
 // What the camera sees now: its live picture, fetched off the user-interface thread at a rate the user
 // chooses, with a line under it saying how it goes. Pictures are fetched only while the pane is shown (its
-// tab is the current one and its window is not minimised); a hidden pane has no timer running. A picture that
+// tab is the current one and its window is not minimised) and its rate is not 0 (off); otherwise it has no
+// timer running, and a picture it still shows is greyed as an old one. A picture that
 // fails leaves the last good one on show, greyed, with the reason over it; after the camera refused the user
 // name or password the pane stops until it is given them again (each refusal counts toward the camera's
 // log-in lockout).
@@ -34,6 +35,7 @@ public:
     void SetSource(const QString& url, const QString& user, QByteArray password);
     // No more pictures; the password is forgotten, the last picture stays.
     void ClearSource();
+    // 0 turns the pictures off.
     void SetRate(int picturesPerSecond);
     int Rate() const { return rate_; }
 
@@ -63,6 +65,8 @@ protected:
 
 private:
     bool ShouldFetch() const;
+    // The picture shown is not the camera's view of now.
+    bool IsPictureOld() const;
     void Reschedule();
     void FetchNow();
     void OnFetched();

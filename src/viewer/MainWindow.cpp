@@ -34,12 +34,12 @@ namespace kelomira::viewer {
 namespace {
 
 constexpr char kLivePictureRateKey[] = "livePicture/picturesPerSecond";
-constexpr int kLivePictureRates[] = {1, 2, 5, 10, 15};
+constexpr int kLivePictureRates[] = {0, 1, 2, 5, 10, 15};  // 0: off
 
 int RememberedLivePictureRate() {
     bool isNumber = false;
     const int rate = QSettings().value(kLivePictureRateKey).toInt(&isNumber);
-    return isNumber && rate >= 1 && rate <= CLivePicturePane::kMaxRate ? rate
+    return isNumber && rate >= 0 && rate <= CLivePicturePane::kMaxRate ? rate
                                                                        : CLivePicturePane::kDefaultRate;
 }
 
@@ -174,8 +174,8 @@ void CMainWindow::BuildViewMenu() {
     QMenu* rates = view->addMenu("&Live picture");
     livePictureRates_ = new QActionGroup(this);
     for (const int rate : kLivePictureRates) {
-        QAction* action = rates->addAction(QString("&%1 a second").arg(rate), this,
-                                           [this, rate] { SetLivePictureRate(rate); });
+        const QString name = rate == 0 ? QString("&Off") : QString("&%1 a second").arg(rate);
+        QAction* action = rates->addAction(name, this, [this, rate] { SetLivePictureRate(rate); });
         action->setCheckable(true);
         action->setChecked(rate == livePictureRate_);
         action->setData(rate);
@@ -183,9 +183,10 @@ void CMainWindow::BuildViewMenu() {
     }
 }
 
-void CMainWindow::SetLivePictureRate(int picturesPerSecond) {
+void CMainWindow::SetLivePictureRate(int picturesPerSecond, bool remember) {
     livePictureRate_ = picturesPerSecond;
-    QSettings().setValue(kLivePictureRateKey, picturesPerSecond);
+    if (remember)
+        QSettings().setValue(kLivePictureRateKey, picturesPerSecond);
     for (QAction* action : livePictureRates_->actions())
         action->setChecked(action->data().toInt() == picturesPerSecond);
     for (int k = 0; k < tabs_->count(); ++k)

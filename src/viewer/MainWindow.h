@@ -31,8 +31,9 @@ public:
     // Opens a tab, and logs in unless the caller does. remember keeps the camera in the settings.
     CCameraTab* AddCamera(CameraTabSetup setup, bool remember, bool connectNow = true);
     void SetLanguage(TextLanguage language);
-    // Pictures a second of every tab's live picture; remembered in the settings.
-    void SetLivePictureRate(int picturesPerSecond);
+    // Pictures a second of every tab's live picture, 0 for none; remembered in the settings unless the
+    // caller says.
+    void SetLivePictureRate(int picturesPerSecond, bool remember = true);
     int LivePictureRate() const { return livePictureRate_; }
     // Tells the user on standard error and in a message window that stays open while the viewer goes on.
     void ReportProblem(const QString& text);

@@ -1,5 +1,6 @@
 #include "ViewerCommandLine.h"
 
+#include "LivePicturePane.h"
 #include "SnapshotUrl.h"
 
 namespace kelomira::viewer {
@@ -12,10 +13,15 @@ const QCommandLineOption kCamera(
     "HOST:PORT");
 const QCommandLineOption kBuiltInCameras(
     "built-in-cameras",
-    "Run N simulated cameras inside the viewer (1 to 8), each on a loopback port of its own with a tab of "
+    "Run N simulated cameras inside the viewer (0 to 16), each on a loopback port of its own with a tab of "
     "its own; also beside the cameras of --camera. Without this option: one, when no --camera is given.",
     "N");
-constexpr int kMostBuiltInCameras = 8;
+constexpr int kMostBuiltInCameras = 16;
+const QCommandLineOption kLiveRate(
+    "live-rate",
+    "Show N live pictures a second in each tab (1 to 30), or none with 0 (off), for this run; the "
+    "View menu's choice, which the viewer remembers, stays as it was.",
+    "N");
 const QCommandLineOption kUser("user", "The user name for the cameras of --camera (default admin).", "NAME");
 const QCommandLineOption kPasswordFile(
     "password-file",
@@ -65,7 +71,7 @@ CViewerCommandLine::CViewerCommandLine() {
     QCommandLineOption hidden = kCameraScenario;
     hidden.setFlags(QCommandLineOption::HiddenFromHelp);
     parser_.addOptions({kCamera, kBuiltInCameras, kSnapshotUrl, kUser, kPasswordFile, kImageDir, kLanguage,
-                        kScreenshot, kAfter, kRequestLog, hidden});
+                        kLiveRate, kScreenshot, kAfter, kRequestLog, hidden});
 }
 
 CViewerCommandLine::Outcome CViewerCommandLine::Parse(const QStringList& arguments) {
@@ -97,11 +103,21 @@ void CViewerCommandLine::ReadValues() {
     if (parser_.isSet(kBuiltInCameras)) {
         bool isNumber = false;
         const int count = parser_.value(kBuiltInCameras).toInt(&isNumber);
-        if (isNumber && count >= 1 && count <= kMostBuiltInCameras)
+        if (isNumber && count >= 0 && count <= kMostBuiltInCameras)
             options_.builtInCameras = count;
         else
             options_.problems << "--built-in-cameras \"" + parser_.value(kBuiltInCameras) +
-                                     "\" is not a number from 1 to " + QString::number(kMostBuiltInCameras);
+                                     "\" is not a number from 0 to " + QString::number(kMostBuiltInCameras);
+    }
+    if (parser_.isSet(kLiveRate)) {
+        bool isNumber = false;
+        const int rate = parser_.value(kLiveRate).toInt(&isNumber);
+        if (isNumber && rate >= 0 && rate <= CLivePicturePane::kMaxRate)
+            options_.liveRate = rate;
+        else
+            options_.problems << "--live-rate \"" + parser_.value(kLiveRate) +
+                                     "\" is not a number of pictures a second from 0 (off) to " +
+                                     QString::number(CLivePicturePane::kMaxRate);
     }
     if (parser_.isSet(kUser)) {
         options_.user = parser_.value(kUser).trimmed();
@@ -135,7 +151,9 @@ void CViewerCommandLine::ReadValues() {
     options_.requestLog = parser_.value(kRequestLog);
     options_.cameraScenario = parser_.value(kCameraScenario);
     if (options_.builtInCameras == 0 && !options_.requestLog.isEmpty())
-        options_.problems << "--request-log is for the built-in camera, which does not run with --camera";
+        options_.problems << QString("--request-log is for the built-in camera, which does not run ") +
+                                 (parser_.isSet(kBuiltInCameras) ? "with --built-in-cameras 0"
+                                                                 : "with --camera");
 }
 
 }  // namespace kelomira::viewer

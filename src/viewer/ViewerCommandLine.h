@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kelomira::viewer {
 
 struct ViewerOptions {
@@ -24,7 +26,8 @@ struct ViewerOptions {
     QString screenshot;
     int screenshotAfterMs = 1000;
     QString requestLog;
-    QString cameraScenario;  // the built-in camera's scenario as JSON; empty: a panorama is ready
+    QString cameraScenario;       // the built-in camera's scenario as JSON; empty: a panorama is ready
+    std::optional<int> liveRate;  // live pictures a second for this run, 0: none; empty: the remembered one
     // Bad values, each naming the option and what is wrong; the viewer goes on without them.
     QStringList problems;
 };

@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     problems << images.Problems();
 
     CMainWindow window(module, worker, images.Path(), options.language);
+    if (options.liveRate)
+        window.SetLivePictureRate(*options.liveRate, false);
 
     QList<CCameraTab*> tabs;
     for (const std::unique_ptr<CBuiltInCamera>& camera : builtInCameras) {

@@ -448,6 +448,18 @@ TEST_F(ViewerWindow, TheLivePictureRateIsChosenInTheViewMenuAndRemembered) {
     EXPECT_TRUE(rateAction(next, "&2 a second")->isChecked()) << "remembered in the settings";
     EXPECT_FALSE(rateAction(next, "&5 a second")->isChecked());
     EXPECT_EQ(next.LivePictureRate(), 2);
+
+    // Off is a choice like the others, remembered too; a rate for one run only is not.
+    rateAction(*window_, "&Off")->trigger();
+    EXPECT_EQ(tab->LivePicture()->Rate(), 0);
+    EXPECT_TRUE(rateAction(*window_, "&Off")->isChecked());
+    EXPECT_FALSE(rateAction(*window_, "&2 a second")->isChecked());
+    window_->SetLivePictureRate(10, false);
+    EXPECT_EQ(tab->LivePicture()->Rate(), 10);
+    EXPECT_TRUE(rateAction(*window_, "&10 a second")->isChecked());
+    CMainWindow third(module_, *worker_, images_.path(), TextLanguage::English);
+    EXPECT_EQ(third.LivePictureRate(), 0);
+    EXPECT_TRUE(rateAction(third, "&Off")->isChecked());
 }
 
 TEST_F(ViewerWindow, CamerasWithoutAPasswordAreAskedAboutOneAfterAnother) {

@@ -146,11 +146,19 @@ TEST(CommandLine, ReadsEveryOptionAndNamesEachBadValue) {
         {"an address without --camera", {"10.0.0.5:80"}, 0, 1, {"unexpected argument \"10.0.0.5:80\""}},
         {"two built-in cameras", {"--built-in-cameras", "2"}, 0, 2, {}},
         {"built-in cameras beside a named one", {"--camera", "h:1", "--built-in-cameras", "1"}, 1, 1, {}},
+        {"no built-in camera: an empty window", {"--built-in-cameras", "0"}, 0, 0, {}},
+        {"a desk of sixteen", {"--built-in-cameras", "16"}, 0, 16, {}},
         {"a count of built-in cameras out of range",
-         {"--built-in-cameras", "9"},
+         {"--built-in-cameras", "17"},
          0,
          1,
-         {"--built-in-cameras \"9\" is not a number from 1 to 8"}},
+         {"--built-in-cameras \"17\" is not a number from 0 to 16"}},
+        {"a live picture rate above the most",
+         {"--live-rate", "31"},
+         0,
+         1,
+         {"--live-rate \"31\" is not a number of pictures a second from 0 (off) to 30"}},
+        {"a live picture rate that is no number", {"--live-rate", "fast"}, 0, 1, {"--live-rate \"fast\""}},
     };
     for (const CommandLineRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -160,6 +168,7 @@ TEST(CommandLine, ReadsEveryOptionAndNamesEachBadValue) {
         const ViewerOptions& options = commandLine.Options();
         EXPECT_EQ(options.cameras.size(), row.cameras);
         EXPECT_EQ(options.builtInCameras, row.builtInCameras);
+        EXPECT_FALSE(options.liveRate) << "the remembered rate, unless a usable one is given";
         ASSERT_EQ(options.problems.size(), row.problems.size()) << options.problems.join(" | ").toStdString();
         for (qsizetype k = 0; k < row.problems.size(); ++k)
             EXPECT_TRUE(options.problems[k].contains(row.problems[k])) << options.problems[k].toStdString();
@@ -170,7 +179,7 @@ TEST(CommandLine, TakesTheValuesItIsGiven) {
     CViewerCommandLine commandLine;
     ASSERT_EQ(commandLine.Parse({"kelomira-viewer", "--camera", "[::1]:8080", "--user", "operator",
                                  "--password-file", "/run/pw", "--image-dir", "/srv/pics", "--lang", "de",
-                                 "--screenshot", "shot.png", "--after", "250"}),
+                                 "--screenshot", "shot.png", "--after", "250", "--live-rate", "0"}),
               CViewerCommandLine::Outcome::Run);
     const ViewerOptions& options = commandLine.Options();
     ASSERT_EQ(options.cameras.size(), 1);
@@ -181,6 +190,7 @@ TEST(CommandLine, TakesTheValuesItIsGiven) {
     EXPECT_EQ(options.language, TextLanguage::German);
     EXPECT_EQ(options.screenshot, "shot.png");
     EXPECT_EQ(options.screenshotAfterMs, 250);
+    EXPECT_EQ(options.liveRate, 0) << "off";
     EXPECT_TRUE(options.problems.isEmpty());
 
     CViewerCommandLine unknown;

@@ -130,6 +130,26 @@ TEST_F(LivePicture, AWrongPasswordStopsThePaneUntilItIsGivenThemAgain) {
     EXPECT_EQ(pane_.Problem(), SnapshotProblem::None);
 }
 
+TEST_F(LivePicture, TurnedOffItAsksForNothingAndGreysItsLastPictureUntilTurnedOn) {
+    pane_.SetSource(Url(), "admin", kPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane_.Picture().isNull() && pane_.Problem() == SnapshotProblem::None, 5000);
+    const double colourful = Colourfulness(pane_);
+    EXPECT_GT(colourful, 20);
+    pane_.SetRate(0);
+    EXPECT_EQ(pane_.Rate(), 0);
+    Pause(300);  // a picture under way ends
+    const int off = CountSnapshotRequests(*camera_);
+    Pause(1000);
+    EXPECT_EQ(CountSnapshotRequests(*camera_), off);
+    EXPECT_FALSE(pane_.findChild<QTimer*>()->isActive()) << "nothing wakes the viewer for it";
+    EXPECT_FALSE(pane_.Picture().isNull()) << "the last picture stays";
+    EXPECT_LT(Colourfulness(pane_), colourful / 4) << "greyed: it is not the camera's view of now";
+
+    pane_.SetRate(5);
+    QTRY_VERIFY_WITH_TIMEOUT(CountSnapshotRequests(*camera_) >= off + 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Colourfulness(pane_) > colourful / 2, 2000);
+}
+
 TEST_F(LivePicture, ANonceTheCameraCallsStaleIsReplacedWithoutStopping) {
     QSignalSpy updates(&pane_, &CLivePicturePane::Updated);
     pane_.SetSource(Url(), "admin", kPassword);

@@ -36,8 +36,9 @@ TEST(ViewerProgram, HelpExplainsEveryOption) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
          {"--camera <HOST:PORT>", "--built-in-cameras <N>", "--user <NAME>", "--password-file <FILE>",
-          "--image-dir <DIR>", "--snapshot-url <URL>", "--lang <en|de|keys>", "--screenshot <FILE>",
-          "--after <MS>", "--request-log <F>", "--help", "--version", "IPv6 address goes in brackets"})
+          "--image-dir <DIR>", "--snapshot-url <URL>", "--lang <en|de|keys>", "--live-rate <N>",
+          "--screenshot <FILE>", "--after <MS>", "--request-log <F>", "--help", "--version",
+          "IPv6 address goes in brackets"})
         EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
     EXPECT_FALSE(help.output.contains("--camera-scenario")) << "a test's option stays out of the help";
 
@@ -88,6 +89,24 @@ TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("\"method\":\"login\""));
     EXPECT_TRUE(logged.contains("\"method\":\"logout\"")) << "the viewer logs out as it quits";
+}
+
+TEST(ViewerProgram, LiveRateZeroAsksTheCameraForNoPictureAndKeepsTheRememberedRate) {
+    ViewerProcess viewer("offscreen");
+    const QString requests = viewer.Home("requests.log");
+    const Finished run =
+        viewer.Run({"--live-rate", "0", "--screenshot", viewer.Home("shot.png"), "--after", "1000",
+                    "--image-dir", viewer.Home("images"), "--request-log", requests});
+    ASSERT_TRUE(run.inTime);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QFile log(requests);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("\"method\":\"http.get\"")) << "the panorama came down";
+    EXPECT_FALSE(logged.contains("/snapshot.jpg"));
+    QFile settings(viewer.Home("config/KeloMira/kelomira-viewer.conf"));
+    EXPECT_FALSE(settings.open(QIODevice::ReadOnly) && settings.readAll().contains("picturesPerSecond"))
+        << "the option is for this run";
 }
 
 TEST(ViewerProgram, BadInputIsNamedAndTheViewerStaysUsable) {
