@@ -45,7 +45,9 @@ const char* VerdictText(Verdict verdict) {
     return "";
 }
 
-std::string Ratio(const Evaluation& evaluation) {
+std::string Ratio(const Evaluation& evaluation, const Figure& figure) {
+    if (evaluation.excess)
+        return (*evaluation.excess >= 0 ? "+" : "") + FormatValue(*evaluation.excess, figure.unit);
     if (!evaluation.ratio)
         return "–";
     char text[32];
@@ -72,7 +74,7 @@ std::string FiguresTables(const Measurements& measurements, Tally& tally) {
         out << "| " << figure.name << " | " << measured << " | "
             << (figure.referenceName != nullptr ? figure.referenceName : "–") << " | "
             << (evaluation.reference ? FormatValue(*evaluation.reference, figure.unit) : "–") << " | "
-            << Ratio(evaluation) << " | " << DescribeTarget(figure) << " | "
+            << Ratio(evaluation, figure) << " | " << DescribeTarget(figure) << " | "
             << VerdictText(evaluation.verdict) << " |\n";
         switch (evaluation.verdict) {
             case Verdict::Met:

@@ -4,12 +4,6 @@
 
 namespace {
 
-// kelomira-viewer is merged, but starts with exactly one panel on its built-in camera, or one per --camera.
-constexpr const char* kViewerPending =
-    "the viewer cannot start without a panel or with more than one built-in camera yet";
-constexpr const char* kViewerStartPending =
-    "the viewer does not yet say when its first panorama reaches the screen";
-
 const char* const kCanvas = "Canvas repaint";
 const char* const kRequests = "Requests to the camera";
 const char* const kCodec = "Codec";
@@ -168,45 +162,42 @@ std::vector<Figure> MakeFigures() {
 
     const char* noPanel = "the viewer with no panel";
     add({.section = kViewer,
-         .name = "CPU of a viewer showing one idle panel for 30 s, compact, Xvfb with xcb",
-         .key = "",
+         .name = "CPU of a viewer showing one idle panel for 30 s, compact, Xvfb with xcb, live picture off",
+         .key = "viewer/cpu/onePanel/compact",
          .unit = Percent,
          .referenceName = noPanel,
-         .atMost = 0.5,
-         .pendingReason = kViewerPending});
+         .referenceKey = "viewer/cpu/noPanel",
+         .excessAtMost = 0.5});
     add({.section = kViewer,
-         .name = "the same at full width",
-         .key = "",
+         .name = "the same at full width (canvas 1860 pixels wide)",
+         .key = "viewer/cpu/onePanel/fullWidth",
          .unit = Percent,
          .referenceName = noPanel,
-         .atMost = 1.0,
-         .pendingReason = kViewerPending});
+         .referenceKey = "viewer/cpu/noPanel",
+         .excessAtMost = 1.0});
     add({.section = kViewer,
-         .name = "CPU of a viewer showing 16 idle panels (16 built-in cameras) for 30 s",
-         .key = "",
+         .name = "CPU of 16 idle panels (16 built-in cameras) for 30 s: the viewer's more than with no panel",
+         .key = "viewer/cpu/desk/panels",
          .unit = Percent,
-         .referenceName = "16 times the one-panel figure",
+         .referenceName = "16 times the compact panel's (its viewer's more than with no panel)",
+         .referenceKey = "viewer/cpu/onePanel/compactPanelTimesDesk",
          .atMost = 5.0,
-         .ratioAtMost = 1.0,
-         .pendingReason = kViewerPending});
+         .ratioAtMost = 1.0});
     add({.section = kViewer,
          .name = "resident memory: viewer with one panel, its built-in camera included",
-         .key = "",
+         .key = "viewer/memory/onePanel",
          .unit = MiB,
-         .atMost = 80.0,
-         .pendingReason = kViewerPending});
+         .atMost = 80.0});
     add({.section = kViewer,
-         .name = "resident memory: each further panel",
-         .key = "",
+         .name = "resident memory: each further panel, its built-in camera included (16 against 1, over 15)",
+         .key = "viewer/memory/furtherPanel",
          .unit = MiB,
-         .atMost = 16.0,
-         .pendingReason = kViewerPending});
+         .atMost = 16.0});
     add({.section = kViewer,
-         .name = "viewer start to the first panorama on screen, built-in camera",
-         .key = "",
+         .name = "viewer start to the first panorama on screen, built-in camera, slowest of the starts",
+         .key = "viewer/start/firstPanorama/slowest",
          .unit = Millis,
-         .atMost = 1500.0,
-         .pendingReason = kViewerStartPending});
+         .atMost = 1500.0});
     return figures;
 }
 
@@ -230,15 +221,19 @@ Evaluation Evaluate(const Figure& figure, const Measurements& measurements) {
             evaluation.reference = FromMeasured(*reference, figure.unit);
     if (figure.mustBeZeroKey != nullptr)
         evaluation.mustBeZero = measurements.Find(figure.mustBeZeroKey);
-    const bool needsReference = figure.ratioAtMost || figure.ratioAtLeast;
+    const bool needsReference = figure.ratioAtMost || figure.ratioAtLeast || figure.excessAtMost;
     if (!evaluation.value || (needsReference && !evaluation.reference) ||
         (figure.mustBeZeroKey != nullptr && !evaluation.mustBeZero))
         return evaluation;  // not measured
-    if (evaluation.reference && *evaluation.reference > 0)
+    if (figure.excessAtMost && evaluation.reference)
+        evaluation.excess = *evaluation.value - *evaluation.reference;
+    else if (evaluation.reference && *evaluation.reference > 0)
         evaluation.ratio = *evaluation.value / *evaluation.reference;
     const double value = *evaluation.value;
     bool met = (!figure.atMost || value <= *figure.atMost) && (!figure.atLeast || value >= *figure.atLeast);
-    if (needsReference)
+    if (figure.excessAtMost)
+        met = met && evaluation.excess && *evaluation.excess <= *figure.excessAtMost;
+    else if (needsReference)
         met = met && evaluation.ratio && (!figure.ratioAtMost || *evaluation.ratio <= *figure.ratioAtMost) &&
               (!figure.ratioAtLeast || *evaluation.ratio >= *figure.ratioAtLeast);
     if (evaluation.mustBeZero)
@@ -289,6 +284,8 @@ std::string DescribeTarget(const Figure& figure) {
         std::snprintf(text, sizeof text, "at least %gx the reference", *figure.ratioAtLeast);
         append(text);
     }
+    if (figure.excessAtMost)
+        append("at most " + FormatValue(*figure.excessAtMost, figure.unit) + " more than the reference");
     if (figure.atMost)
         append("at most " + FormatValue(*figure.atMost, figure.unit));
     if (figure.atLeast)

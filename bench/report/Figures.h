@@ -9,7 +9,7 @@
 enum class FigureUnit { Micros, Millis, PerSecond, Percent, MiB };
 
 // One row of the report: what is measured, what it is held against and its target. Limits are in the
-// figure's unit; ratios are the figure over its reference.
+// figure's unit; ratios are the figure over its reference, an excess is the figure less its reference.
 struct Figure {
     const char* section;
     const char* name;
@@ -21,8 +21,9 @@ struct Figure {
     std::optional<double> atLeast = std::nullopt;
     std::optional<double> ratioAtMost = std::nullopt;
     std::optional<double> ratioAtLeast = std::nullopt;
-    const char* mustBeZeroKey = nullptr;  // a count that must be 0, such as failed requests
-    const char* pendingReason = nullptr;  // set: not measured yet, and why
+    std::optional<double> excessAtMost = std::nullopt;  // the figure less its reference
+    const char* mustBeZeroKey = nullptr;                // a count that must be 0, such as failed requests
+    const char* pendingReason = nullptr;                // set: not measured yet, and why
 };
 
 // Every figure of the performance suite, in the order of the report.
@@ -35,6 +36,7 @@ struct Evaluation {
     std::optional<double> value;      // in the figure's unit
     std::optional<double> reference;  // in the figure's unit
     std::optional<double> ratio;
+    std::optional<double> excess;
     std::optional<double> mustBeZero;
 };
 

@@ -68,6 +68,7 @@ public:
     }
 
     bool IsRunning() const { return process_.state() == QProcess::Running; }
+    qint64 Pid() const { return process_.processId(); }
 
 private:
     QTemporaryDir home_;
