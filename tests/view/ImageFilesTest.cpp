@@ -7,12 +7,14 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace kelomira;
@@ -24,6 +26,19 @@ const QRgb kFlat = qRgb(125, 134, 128);
 QSize JpegSize(const std::string& path) {
     QImageReader reader(QString::fromStdString(path));
     return reader.format() == "jpeg" ? reader.size() : QSize();
+}
+
+// The mean difference of two pictures of one size, per colour channel.
+double MeanDifference(const QImage& one, const QImage& other) {
+    double total = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y);
+            const QRgb b = other.pixel(x, y);
+            total +=
+                std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    return total / (3.0 * one.width() * one.height());
 }
 
 QByteArray Contents(const std::string& path) {
@@ -77,6 +92,32 @@ TEST_F(ImageFilesTest, TheScaledCopyIsExactly4800By1200WhateverThePanorama) {
         EXPECT_TRUE(Near(Pixel(copy, 4700, 600), Qt::blue));
     }
     EXPECT_EQ(files_.Entries().size(), 2) << files_.Entries().join(", ").toStdString();
+}
+
+TEST_F(ImageFilesTest, TheCopyOfAPanoramaOfTheCamerasSizeDiffersFromASmoothStretchByLessThanJpegDoes) {
+    // Gradients and shapes, as a panorama has; the copy doubles it exactly.
+    QImage panorama(2400, 600, QImage::Format_RGB32);
+    for (int y = 0; y < panorama.height(); ++y)
+        for (int x = 0; x < panorama.width(); ++x)
+            panorama.setPixel(x, y, qRgb(x % 256, y * 255 / 600, (x / 40 + y / 40) % 2 * 200));
+    QPainter(&panorama).fillRect(700, 100, 300, 90, QColor(250, 240, 30));
+    ASSERT_TRUE(panorama.save(QString::fromStdString(full_), "JPEG"));
+    ASSERT_TRUE(view_.SaveScaledCopy());
+
+    // The copy as the raster engine's smooth transform and Qt's JPEG writer make it.
+    QImage stretched(4800, 1200, QImage::Format_RGB32);
+    {
+        QPainter painter(&stretched);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(stretched.rect(), QImage(QString::fromStdString(full_)));
+    }
+    const std::string byQt = files_.Path("by-qt.jpg");
+    ASSERT_TRUE(stretched.save(QString::fromStdString(byQt), "JPEG"));
+    const QImage qtCopy = QImage(QString::fromStdString(byQt)).convertToFormat(QImage::Format_RGB32);
+    const QImage copy = QImage(QString::fromStdString(scaled_)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copy.size(), qtCopy.size());
+    EXPECT_LT(MeanDifference(copy, qtCopy), MeanDifference(qtCopy, stretched) * 0.75)
+        << "closer to that copy than the JPEG encoding is to its own picture";
 }
 
 // Sets the image reader's allocation limit for a test and puts the library's own back afterwards.

@@ -267,6 +267,7 @@ void CKeloMiraDlg::ChooseImage(bool scaled) {
 }
 
 bool CKeloMiraDlg::SaveScaledCopy() {
+    // libjpeg-turbo encodes the copy itself, but a host without Qt's JPEG plug-in gets no copy, as before.
     if (!HasJpegWriter())
         return false;
     const bool written = WriteScaledJpeg(GetImagePath(), scaledImagePath_, kScaledWidth, kScaledHeight);

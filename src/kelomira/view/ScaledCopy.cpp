@@ -1,6 +1,8 @@
 #include "view/ScaledCopy.h"
 
+#include "view/DoubledImage.h"
 #include "view/ImageFileWrites.h"
+#include "view/JpegEncoding.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -52,9 +54,12 @@ QSize DecodeSize(QSize source, QSize target) {
 }
 
 // Bilinear, as QImage::scaled with smooth transformation, through the raster engine's transform, which costs
-// about half as much for the same picture.
+// about half as much for the same picture; the camera's own panorama size is doubled exactly, in a third of
+// that again.
 QImage Stretched(const QImage& image, QSize size) {
     const QImage source = image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (size == 2 * source.size() && source.format() == QImage::Format_RGB32)
+        return DoubledBilinear(source);
     QImage stretched(size, QImage::Format_RGB32);
     QPainter painter(&stretched);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -81,8 +86,7 @@ bool WriteJpeg(const QImage& image, const std::string& target) {
     QSaveFile file(FromLocal(target));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QImageWriter writer(&file, "jpeg");
-    if (!writer.write(image)) {
+    if (!EncodeJpeg(image, file)) {
         file.cancelWriting();
         return false;
     }

@@ -16,8 +16,8 @@ bool IsUsablePanorama(const std::string& path);
 // Whether the image library can write JPEG.
 bool HasJpegWriter();
 
-// Decodes source, stretches it to exactly width x height and writes it as JPEG with the library's default
-// settings to target, through a temporary file in target's directory that is renamed over target only once
+// Decodes source, stretches it to exactly width x height and writes it as JPEG with the settings of Qt's
+// JPEG writer to target, through a temporary file in target's directory that is renamed over target only once
 // complete. source and target may be the same file. The source is decoded at a reduced size where the
 // target allows it or the allocation limit asks for it, so large panoramas need little memory.
 // False when the copy was not written: with target untouched when source cannot be read as a picture (it
