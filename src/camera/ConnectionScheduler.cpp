@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -21,7 +22,9 @@ namespace {
 using Clock = PeerConnection::Clock;
 using std::chrono::milliseconds;
 
-// How long a worker waits for the next request on the connection it just served.
+// How long a worker waits for the next request on the connection it just served: first awake, giving way
+// to any other thread that wants its processor, then asleep.
+constexpr auto kFollowUpSpin = std::chrono::microseconds(100);
 constexpr int kFollowUpWaitMs = 1;
 
 // The connection whose request this thread serves, for the handler's calls below; null off the workers.
@@ -428,7 +431,17 @@ void ConnectionScheduler::Serve(Connection connection) {
 bool ConnectionScheduler::NextRequestArrived(PeerConnection& connection) {
     if (connection.Pending().empty()) {
         pollfd readable{connection.fd, POLLIN, 0};
-        if (poll(&readable, 1, kFollowUpWaitMs) <= 0 || (readable.revents & POLLIN) == 0) {
+        // A request that finds its worker asleep pays for waking its processor, which a virtual machine
+        // may have handed back: tens of microseconds, more than serving it takes.
+        const Clock::time_point spinUntil = Clock::now() + kFollowUpSpin;
+        int ready = 0;
+        while ((ready = poll(&readable, 1, 0)) == 0 && Clock::now() < spinUntil) {
+            sched_yield();
+        }
+        if (ready == 0) {
+            ready = poll(&readable, 1, kFollowUpWaitMs);
+        }
+        if (ready <= 0 || (readable.revents & POLLIN) == 0) {
             return false;
         }
         char buffer[16384];
