@@ -22,6 +22,11 @@ struct ViewerOptions {
     int screenshotAfterMs = 1000;
     QString requestLog;
     QString cameraScenario;  // the built-in camera's scenario as JSON; empty: a panorama is ready
+    // ONVIF cameras, each reached through a bridge the viewer runs on loopback.
+    QStringList onvifUrls;
+    QString onvifUser = "admin";
+    QString onvifPasswordFile;
+    QString onvifSettings;
     // Bad values, each naming the option and what is wrong; the viewer goes on without them.
     QStringList problems;
 };
@@ -41,6 +46,7 @@ public:
 
 private:
     void ReadValues();
+    void ReadOnvifValues();
 
     QCommandLineParser parser_;
     ViewerOptions options_;
