@@ -3,18 +3,22 @@
 #include "LivePicturePane.h"
 #include "SnapshotUrl.h"
 
+#include <QUrl>
+
 namespace kelomira::viewer {
 namespace {
 
 const QCommandLineOption kCamera(
     "camera",
     "Open a tab for the camera at HOST:PORT; give it once per camera. An IPv6 address goes in brackets, as "
-    "in [::1]:8080. Without --camera the viewer starts its built-in simulated camera on 127.0.0.1.",
+    "in [::1]:8080. Without --camera or --onvif the viewer starts its built-in simulated camera on "
+    "127.0.0.1.",
     "HOST:PORT");
 const QCommandLineOption kBuiltInCameras(
     "built-in-cameras",
     "Run N simulated cameras inside the viewer (0 to 16), each on a loopback port of its own with a tab of "
-    "its own; also beside the cameras of --camera. Without this option: one, when no --camera is given.",
+    "its own; also beside the cameras of --camera and --onvif. Without this option: one, when neither is "
+    "given.",
     "N");
 constexpr int kMostBuiltInCameras = 16;
 const QCommandLineOption kLiveRate(
@@ -55,6 +59,20 @@ const QCommandLineOption kSnapshotUrl(
     "The live picture of the --camera before it, fetched with that camera's user and password (HTTP "
     "Digest), such as http://192.0.2.10/cgi-bin/snapshot.jpg. Default: /snapshot.jpg on the camera's port.",
     "URL");
+const QCommandLineOption kOnvif(
+    "onvif",
+    "Open a tab for the ONVIF camera whose device service is at URL, such as "
+    "http://192.0.2.7/onvif/device_service; give it once per camera. The viewer runs a bridge to it on "
+    "127.0.0.1, which also builds the camera's panorama by sweeping it.",
+    "URL");
+const QCommandLineOption kOnvifUser("onvif-user", "The ONVIF cameras' user name (default admin).", "NAME");
+const QCommandLineOption kOnvifPasswordFile(
+    "onvif-password-file",
+    "Read the ONVIF cameras' password from the first line of FILE (chmod 600); required with --onvif.",
+    "FILE");
+const QCommandLineOption kOnvifSettings(
+    "onvif-settings", "The bridge's settings file (JSON; see docs/onvif.md): position ranges and tours.",
+    "FILE");
 // For tests: the built-in camera's scenario, such as a short panorama generation.
 const QCommandLineOption kCameraScenario("camera-scenario", "The built-in camera's scenario (JSON).", "JSON");
 
@@ -63,7 +81,8 @@ const QCommandLineOption kCameraScenario("camera-scenario", "The built-in camera
 CViewerCommandLine::CViewerCommandLine() {
     parser_.setApplicationDescription(
         "Shows the KeloMira panorama panel for pan-tilt-zoom cameras, one tab per camera.\n"
-        "Without --camera it runs a simulated camera inside the viewer, with a panorama ready to look at.\n"
+        "Without --camera or --onvif it runs a simulated camera inside the viewer, with a panorama ready to "
+        "look at.\n"
         "More cameras can be added from the Camera menu; the viewer remembers their address, port and "
         "user, never a password.");
     parser_.addHelpOption();
@@ -71,7 +90,8 @@ CViewerCommandLine::CViewerCommandLine() {
     QCommandLineOption hidden = kCameraScenario;
     hidden.setFlags(QCommandLineOption::HiddenFromHelp);
     parser_.addOptions({kCamera, kBuiltInCameras, kSnapshotUrl, kUser, kPasswordFile, kImageDir, kLanguage,
-                        kLiveRate, kScreenshot, kAfter, kRequestLog, hidden});
+                        kLiveRate, kScreenshot, kAfter, kRequestLog, kOnvif, kOnvifUser, kOnvifPasswordFile,
+                        kOnvifSettings, hidden});
 }
 
 CViewerCommandLine::Outcome CViewerCommandLine::Parse(const QStringList& arguments) {
@@ -90,7 +110,7 @@ CViewerCommandLine::Outcome CViewerCommandLine::Parse(const QStringList& argumen
 }
 
 void CViewerCommandLine::ReadValues() {
-    options_.camerasNamed = parser_.isSet(kCamera);
+    options_.camerasNamed = parser_.isSet(kCamera) || parser_.isSet(kOnvif);
     for (const QString& text : parser_.values(kCamera)) {
         QString problem;
         if (const auto address = ParseCameraAddress(text, &problem))
@@ -148,12 +168,43 @@ void CViewerCommandLine::ReadValues() {
         if (options_.screenshot.isEmpty())
             options_.problems << "--after has no effect without --screenshot";
     }
+    ReadOnvifValues();
     options_.requestLog = parser_.value(kRequestLog);
     options_.cameraScenario = parser_.value(kCameraScenario);
     if (options_.builtInCameras == 0 && !options_.requestLog.isEmpty())
         options_.problems << QString("--request-log is for the built-in camera, which does not run ") +
                                  (parser_.isSet(kBuiltInCameras) ? "with --built-in-cameras 0"
-                                                                 : "with --camera");
+                                                                 : "with --camera or --onvif");
+}
+
+void CViewerCommandLine::ReadOnvifValues() {
+    for (const QString& text : parser_.values(kOnvif)) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty())
+            options_.problems << "--onvif \"" + text + "\" is not an http or https URL of a device service";
+        else if (!url.userInfo().isEmpty())
+            options_.problems << "--onvif " + url.toString(QUrl::RemoveUserInfo) +
+                                     " holds a user or password; give them with --onvif-user and "
+                                     "--onvif-password-file";
+        else
+            options_.onvifUrls << text;
+    }
+    if (parser_.isSet(kOnvifUser)) {
+        options_.onvifUser = parser_.value(kOnvifUser).trimmed();
+        if (options_.onvifUser.isEmpty()) {
+            options_.problems << "--onvif-user is empty; using admin";
+            options_.onvifUser = "admin";
+        }
+    }
+    options_.onvifPasswordFile = parser_.value(kOnvifPasswordFile);
+    options_.onvifSettings = parser_.value(kOnvifSettings);
+    if (!options_.onvifUrls.isEmpty() && options_.onvifPasswordFile.isEmpty())
+        options_.problems << "--onvif needs --onvif-password-file with the camera's password";
+    const bool onvifOptions =
+        parser_.isSet(kOnvifUser) || parser_.isSet(kOnvifPasswordFile) || parser_.isSet(kOnvifSettings);
+    if (onvifOptions && !parser_.isSet(kOnvif))
+        options_.problems
+            << "--onvif-user, --onvif-password-file and --onvif-settings have no effect without --onvif";
 }
 
 }  // namespace kelomira::viewer

@@ -15,9 +15,9 @@ namespace kelomira::viewer {
 struct ViewerOptions {
     QList<CameraAddress> cameras;
     QStringList snapshotUrls;   // the live picture of cameras[k]; empty: the camera's own
-    bool camerasNamed = false;  // --camera was given, even if no address in it was usable
-    // How many simulated cameras the viewer runs inside itself: one without --camera, none with it, unless
-    // --built-in-cameras says.
+    bool camerasNamed = false;  // --camera or --onvif was given, even if no address in it was usable
+    // How many simulated cameras the viewer runs inside itself: one without --camera or --onvif, none with
+    // either, unless --built-in-cameras says.
     int builtInCameras = 1;
     QString user = "admin";
     QString passwordFile;
@@ -28,6 +28,11 @@ struct ViewerOptions {
     QString requestLog;
     QString cameraScenario;       // the built-in camera's scenario as JSON; empty: a panorama is ready
     std::optional<int> liveRate;  // live pictures a second for this run, 0: none; empty: the remembered one
+    // ONVIF cameras, each reached through a bridge the viewer runs on loopback.
+    QStringList onvifUrls;
+    QString onvifUser = "admin";
+    QString onvifPasswordFile;
+    QString onvifSettings;
     // Bad values, each naming the option and what is wrong; the viewer goes on without them.
     QStringList problems;
 };
@@ -47,6 +52,7 @@ public:
 
 private:
     void ReadValues();
+    void ReadOnvifValues();
 
     QCommandLineParser parser_;
     ViewerOptions options_;

@@ -1,9 +1,11 @@
 // kelomira-viewer: shows the KeloMira panel for one or more cameras, or for the built-in simulated camera.
+#include "BridgeCamera.h"
 #include "BuiltInCamera.h"
 #include "ImageDirectory.h"
 #include "MainWindow.h"
 #include "ModuleLibrary.h"
 #include "Morvane.h"
+#include "PasswordFile.h"
 #include "ScreenshotTaker.h"
 #include "SessionWorker.h"
 #include "ViewerCommandLine.h"
@@ -11,10 +13,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QUrl>
 
 #include <malloc.h>
 
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -39,6 +43,44 @@ void KeepLargeBuffersMapped() {
 // The request log of built-in camera number k: the first writes to the file named, the others beside it.
 QString BuiltInRequestLog(const QString& path, int k) {
     return path.isEmpty() || k == 1 ? path : path + "." + QString::number(k);
+}
+
+// The bridges to the ONVIF cameras, started side by side: each connects to its camera before the window
+// shows.
+std::vector<std::unique_ptr<CBridgeCamera>> StartBridges(const ViewerOptions& options,
+                                                         QStringList& problems) {
+    std::vector<std::unique_ptr<CBridgeCamera>> bridges;
+    if (options.onvifUrls.isEmpty() || options.onvifPasswordFile.isEmpty())
+        return bridges;
+    PasswordFileResult password = ReadPasswordFile(options.onvifPasswordFile);
+    if (!password.ok()) {
+        problems << "--onvif-password-file " + password.problem;
+        return bridges;
+    }
+    if (!password.warning.isEmpty())
+        problems << "--onvif-password-file " + password.warning;
+    struct Starting {
+        std::unique_ptr<CBridgeCamera> bridge = std::make_unique<CBridgeCamera>();
+        QString problem;
+        std::future<bool> started;
+    };
+    std::vector<Starting> starting(static_cast<size_t>(options.onvifUrls.size()));
+    for (size_t k = 0; k < starting.size(); ++k) {
+        Starting& one = starting[k];
+        one.started =
+            std::async(std::launch::async, [&one, &options, k, secret = password.password]() mutable {
+                return one.bridge->Start(options.onvifUrls[static_cast<qsizetype>(k)], options.onvifUser,
+                                         secret, options.onvifSettings, &one.problem);
+            });
+    }
+    password.password.fill('\0');
+    for (Starting& one : starting) {
+        if (one.started.get())
+            bridges.push_back(std::move(one.bridge));
+        else
+            problems << one.problem;
+    }
+    return bridges;
 }
 
 }  // namespace
@@ -93,6 +135,7 @@ int main(int argc, char** argv) {
         else
             problems << problem;
     }
+    std::vector<std::unique_ptr<CBridgeCamera>> bridges = StartBridges(options, problems);
     CSessionWorker worker;
     CImageDirectory images(options.imageDirectory, CImageDirectory::DefaultPath());
     problems << images.Problems();
@@ -121,6 +164,15 @@ int main(int argc, char** argv) {
         const CameraTabSetup setup{options.cameras[k], options.user, password, QString(),
                                    options.snapshotUrls.value(k)};
         tabs << window.AddCamera(setup, true, false);
+    }
+    for (const std::unique_ptr<CBridgeCamera>& bridge : bridges) {
+        CameraTabSetup setup;
+        setup.address = CameraAddress{bridge->Host(), bridge->Port()};
+        setup.user = bridge->User();
+        setup.password.kind = PasswordSource::Known;
+        setup.password.known = bridge->Password();
+        setup.title = "ONVIF " + QUrl(bridge->OnvifUrl()).host();
+        tabs << window.AddCamera(std::move(setup), false, false);
     }
     window.resize(window.sizeHint());
     window.show();

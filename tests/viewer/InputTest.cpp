@@ -159,6 +159,22 @@ TEST(CommandLine, ReadsEveryOptionAndNamesEachBadValue) {
          1,
          {"--live-rate \"31\" is not a number of pictures a second from 0 (off) to 30"}},
         {"a live picture rate that is no number", {"--live-rate", "fast"}, 0, 1, {"--live-rate \"fast\""}},
+        {"an ONVIF camera: no built-in camera",
+         {"--onvif", "http://192.0.2.7/onvif/device_service", "--onvif-password-file", "p"},
+         0,
+         0,
+         {}},
+        {"an ONVIF camera without its password",
+         {"--onvif", "http://192.0.2.7/onvif"},
+         0,
+         0,
+         {"--onvif needs --onvif-password-file"}},
+        {"an ONVIF address that is no URL, one with a password in it",
+         {"--onvif", "192.0.2.7", "--onvif", "http://u:secret@192.0.2.7/onvif", "--onvif-password-file", "p"},
+         0,
+         0,
+         {"--onvif \"192.0.2.7\" is not an http or https URL", "holds a user or password"}},
+        {"ONVIF settings without a camera", {"--onvif-user", "op"}, 0, 1, {"have no effect without --onvif"}},
     };
     for (const CommandLineRow& row : rows) {
         SCOPED_TRACE(row.name);

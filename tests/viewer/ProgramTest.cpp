@@ -37,8 +37,9 @@ TEST(ViewerProgram, HelpExplainsEveryOption) {
     for (const char* option :
          {"--camera <HOST:PORT>", "--built-in-cameras <N>", "--user <NAME>", "--password-file <FILE>",
           "--image-dir <DIR>", "--snapshot-url <URL>", "--lang <en|de|keys>", "--live-rate <N>",
-          "--screenshot <FILE>", "--after <MS>", "--request-log <F>", "--help", "--version",
-          "IPv6 address goes in brackets"})
+          "--screenshot <FILE>", "--after <MS>", "--request-log <F>", "--onvif <URL>", "--onvif-user <NAME>",
+          "--onvif-password-file <FILE>", "--onvif-settings <FILE>", "--help", "--version",
+          "IPv6 address goes in"})
         EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
     EXPECT_FALSE(help.output.contains("--camera-scenario")) << "a test's option stays out of the help";
 
@@ -162,3 +163,50 @@ TEST(ViewerProgram, APasswordFileOthersCanReadIsWarnedAboutAndStillUsed) {
 }
 
 }  // namespace
+
+// An ONVIF camera through the bridge the viewer runs: the simulator's ONVIF face stands in for the camera.
+TEST(ViewerProgram, AnOnvifCameraIsShownThroughItsBridge) {
+    ViewerProcess viewer("offscreen");
+    const QString password = viewer.Home("onvif-password");
+    {
+        QFile file(password);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("onvif secret\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString onvifPortFile = viewer.Home("onvif-port");
+    const QString requests = viewer.Home("camera-requests.log");
+    QProcess camera;
+    camera.start(KELOMIRA_BIN_DIR "/kelomira-camera",
+                 {"--password-file", password, "--onvif-port", "0", "--onvif-port-file", onvifPortFile,
+                  "--request-log", requests});
+    ASSERT_TRUE(camera.waitForStarted(5000));
+    const QByteArray port = ReadWhenWritten(onvifPortFile, 10000).trimmed();
+    ASSERT_FALSE(port.isEmpty()) << "the camera's ONVIF face did not start";
+
+    const QString shot = viewer.Home("shot.png");
+    const QString url = "http://127.0.0.1:" + QString::fromLatin1(port) + "/onvif/device_service";
+    const Finished run = viewer.Run({"--onvif", url, "--onvif-password-file", password, "--image-dir",
+                                     viewer.Home("images"), "--screenshot", shot, "--after", "300"});
+    camera.terminate();
+    camera.waitForFinished(5000);
+    ASSERT_TRUE(run.inTime);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(PanelFrameIn(picture).size(), QSize(526, 143)) << "the panel in the bridge's tab";
+    const QByteArray log = ReadWhenWritten(requests, 1000);
+    EXPECT_TRUE(log.contains("onvif.GetProfiles")) << log.toStdString();
+    EXPECT_TRUE(log.contains("onvif.GetStatus")) << "the panel read the camera's position through the bridge";
+    EXPECT_FALSE(log.contains("onvif secret")) << "no password in the log";
+
+    // A camera that is not there is named, and the viewer carries on without it.
+    const Finished missing =
+        viewer.Run({"--onvif", "http://127.0.0.1:1/onvif/device_service", "--onvif-password-file", password,
+                    "--screenshot", shot, "--after", "100"});
+    ASSERT_TRUE(missing.inTime);
+    EXPECT_EQ(missing.exitCode, 0);
+    EXPECT_TRUE(
+        missing.errors.contains("the bridge to the ONVIF camera http://127.0.0.1:1/onvif/device_service"))
+        << missing.errors.toStdString();
+}

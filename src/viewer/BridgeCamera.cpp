@@ -1,0 +1,47 @@
+#include "BridgeCamera.h"
+
+#include "OnvifBridge.h"
+
+#include <QRandomGenerator>
+
+namespace kelomira::viewer {
+
+CBridgeCamera::~CBridgeCamera() {
+    if (server_)
+        server_->Stop();
+    bridgePassword_.fill('\0');
+}
+
+bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QByteArray& password,
+                          const QString& settings, QString* problem) {
+    onvifUrl_ = onvifUrl;
+    quint32 random[6];
+    QRandomGenerator::system()->fillRange(random);
+    bridgePassword_ = QByteArray(reinterpret_cast<const char*>(random), sizeof random).toBase64();
+
+    camera::OnvifBridgeRequest request;
+    request.onvifUrl = onvifUrl.toStdString();
+    request.onvifUser = onvifUser.toStdString();
+    request.onvifPassword.assign(password.constData(), static_cast<size_t>(password.size()));
+    password.fill('\0');
+    request.settingsPath = settings.toStdString();
+    request.user = User().toStdString();
+    request.password = bridgePassword_.toStdString();
+    request.listenAddress = Host().toStdString();
+    request.port = 0;
+    std::string error;
+    server_ = camera::StartOnvifBridge(std::move(request), &error);
+    if (!server_) {
+        if (problem != nullptr)
+            *problem = "the bridge to the ONVIF camera " + onvifUrl +
+                       " did not start: " + QString::fromStdString(error);
+        return false;
+    }
+    return true;
+}
+
+int CBridgeCamera::Port() const {
+    return server_ ? server_->Port() : 0;
+}
+
+}  // namespace kelomira::viewer

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CameraServer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace kelomira::viewer {
+
+// A bridge to one ONVIF camera, run inside the viewer on loopback: the panel logs in to the bridge with an
+// account made up at start and known only to this object, and the bridge speaks ONVIF to the camera.
+class CBridgeCamera {
+public:
+    CBridgeCamera() = default;
+    ~CBridgeCamera();
+    CBridgeCamera(const CBridgeCamera&) = delete;
+    CBridgeCamera& operator=(const CBridgeCamera&) = delete;
+
+    // Connects to the camera, so it may take the camera's time-outs. password is wiped. false with *problem.
+    bool Start(const QString& onvifUrl, const QString& onvifUser, QByteArray& password,
+               const QString& settings, QString* problem);
+    int Port() const;
+    QString Host() const { return "127.0.0.1"; }
+    QString User() const { return "admin"; }
+    const QByteArray& Password() const { return bridgePassword_; }
+    const QString& OnvifUrl() const { return onvifUrl_; }
+
+private:
+    std::unique_ptr<camera::CameraServer> server_;
+    QByteArray bridgePassword_;
+    QString onvifUrl_;
+};
+
+}  // namespace kelomira::viewer
