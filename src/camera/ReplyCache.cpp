@@ -9,9 +9,11 @@ namespace {
 // Tells a resend (the same text) from another request that reuses an id. A failed digest leaves zeros: the
 // request is then taken for a resend of another failed digest only, which costs nothing but an execution.
 std::array<unsigned char, 32> DigestOf(std::string_view text) {
+    // Fetched once: OpenSSL looks a named algorithm up under a lock at every use otherwise.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     std::array<unsigned char, 32> digest{};
     unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
+    EVP_Digest(text.data(), text.size(), digest.data(), &length, sha256, nullptr);
     return digest;
 }
 
@@ -19,7 +21,7 @@ std::array<unsigned char, 32> DigestOf(std::string_view text) {
 
 ReplyCache::Claim ReplyCache::Begin(std::string session, std::uint64_t id, std::string_view requestText) {
     Claim claim;
-    claim.key_ = {std::move(session), id};
+    claim.key_ = {id, std::move(session)};
     const Digest digest = DigestOf(requestText);
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -41,7 +41,9 @@ public:
     std::size_t Size() const;
 
 private:
-    using Key = std::pair<std::string, std::uint64_t>;
+    // The id first: the requests of one session differ by it, so a comparison seldom reads the session's
+    // token.
+    using Key = std::pair<std::uint64_t, std::string>;
     using Digest = std::array<unsigned char, 32>;
     struct Slot {
         Digest digest{};
