@@ -36,7 +36,7 @@ void BlendRows(const uint8_t* nearer, const uint8_t* farther, int bytes, uint16_
         blend[k] = static_cast<uint16_t>(3 * nearer[k] + farther[k]);
 }
 
-// Output pixel p's byte c: 3 x the nearer blended pixel + the farther one, over 16, rounded.
+// Byte c of an output pixel: 3 x the nearer blended pixel + the farther one, over 16, rounded.
 inline uint8_t Mix(const uint16_t* nearer, const uint16_t* farther, int c) {
     return static_cast<uint8_t>((3 * nearer[c] + farther[c] + 8) >> 4);
 }

@@ -54,8 +54,8 @@ QSize DecodeSize(QSize source, QSize target) {
 }
 
 // Bilinear, as QImage::scaled with smooth transformation, through the raster engine's transform, which costs
-// about half as much for the same picture; the camera's own panorama size is doubled exactly, in a third of
-// that again.
+// about half as much for the same picture; the camera's own panorama size is doubled exactly, on this thread,
+// in half that again.
 QImage Stretched(const QImage& image, QSize size) {
     const QImage source = image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB32);
     if (size == 2 * source.size() && source.format() == QImage::Format_RGB32)
