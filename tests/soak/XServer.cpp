@@ -7,20 +7,27 @@
 namespace soak {
 
 CXServer::~CXServer() {
-    if (server_.state() != QProcess::NotRunning) {
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
+    Stop();
 }
 
-bool CXServer::Start(QString* problem) {
+bool CXServer::Start(const QString& logPath, QString* problem) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             *problem = QString(tool) + " is missing: scripts/test installs it from scripts/packages.txt";
             return false;
         }
+    // Servers that others start at the same moment may pick the same display: try again on another.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartServer(logPath, problem) && Run("xdotool", {"getdisplaygeometry"}).trimmed() == "1280 800")
+            return true;
+        *problem = "Xvfb on " + display_ + " does not answer";
+        Stop();
+    }
+    return false;
+}
+
+bool CXServer::StartServer(const QString& logPath, QString* problem) {
+    server_.setStandardErrorFile(logPath, QIODevice::Append);
     // Xvfb picks a free display and writes its number to standard output once it serves.
     server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     if (!server_.waitForStarted(5000)) {
@@ -40,6 +47,15 @@ bool CXServer::Start(QString* problem) {
     }
     display_ = ":" + number.trimmed();
     return true;
+}
+
+void CXServer::Stop() {
+    if (server_.state() == QProcess::NotRunning)
+        return;
+    server_.terminate();
+    if (!server_.waitForFinished(5000))
+        server_.kill();
+    server_.waitForFinished(5000);
 }
 
 QByteArray CXServer::Run(const QString& program, const QStringList& arguments, int timeoutMs) {
