@@ -34,7 +34,7 @@ public:
     void Key(const QString& keys);
 
 private:
-    bool StartServer(const QString& logPath, QString* problem);
+    bool StartServer(int display, const QString& logPath);
     void Stop();
 
     QProcess server_;
