@@ -1,6 +1,7 @@
 #ifndef KELOMIRA_CAMERA_CAMERA_OPTIONS_H
 #define KELOMIRA_CAMERA_CAMERA_OPTIONS_H
 
+#include <cstddef>
 #include <string>
 
 #include "ConnectionLimits.h"
@@ -21,6 +22,9 @@ struct CameraOptions {
     std::string user = "admin";
     std::string password;  // required; wiped once the salted key is derived
     std::string requestLogPath;
+    // How many recent requests CameraServer::RequestLog() keeps in memory (at most 4096); the counts and the
+    // file take every request whatever this is.
+    std::size_t requestLogWindowEntries = 4096;
     std::string scenarioPath;
     std::string scenarioText;  // the scenario as JSON text, read when no scenarioPath is given
     int lockoutAttempts = 5;

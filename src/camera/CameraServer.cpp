@@ -144,6 +144,7 @@ bool CameraServer::Start(std::string* error) {
             faults_.Set(method, fault);
         }
     }
+    requestLog_.SetWindowEntries(options_.requestLogWindowEntries);
     if (!options_.requestLogPath.empty() && !requestLog_.OpenFile(options_.requestLogPath, &message)) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "RequestLog.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <ctime>
 
@@ -58,6 +60,11 @@ std::string RequestLog::CutText(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, end)) + std::string(kMark);
 }
 
+void RequestLog::SetWindowEntries(std::size_t entries) {
+    std::lock_guard lock(mutex_);
+    windowEntries_ = std::min(entries, kWindowEntries);
+}
+
 void RequestLog::Add(std::string method, json params, std::string_view body, bool known) {
     Stored stored{std::chrono::system_clock::now(), CutText(method, kMaxMethodBytes), ParamsText(params),
                   std::string(body.substr(0, kMaxBodyBytes)), body.size() > kMaxBodyBytes};
@@ -74,7 +81,7 @@ void RequestLog::Add(std::string method, json params, std::string_view body, boo
     ++count->second;
     windowBytes_ += stored.Bytes();
     window_.push_back(std::move(stored));
-    while (window_.size() > kWindowEntries || windowBytes_ > kWindowBytes) {
+    while (window_.size() > windowEntries_ || windowBytes_ > kWindowBytes) {
         windowBytes_ -= window_.front().Bytes();
         window_.pop_front();
     }

@@ -40,6 +40,9 @@ public:
 
     // Appends to path; false with *error when the file cannot be opened.
     bool OpenFile(const std::string& path, std::string* error);
+    // How many of the most recent requests the window keeps, at most kWindowEntries; 0 keeps none, for a
+    // camera whose window nobody reads.
+    void SetWindowEntries(std::size_t entries);
     // known: count the request under its method's name rather than kOtherMethods.
     void Add(std::string method, nlohmann::json params, std::string_view body = {}, bool known = true);
 
@@ -68,6 +71,7 @@ private:
 
     mutable std::mutex mutex_;
     std::deque<Stored> window_;
+    std::size_t windowEntries_ = kWindowEntries;
     std::size_t windowBytes_ = 0;
     std::map<std::string, std::size_t, std::less<>> counts_;
     std::ofstream file_;

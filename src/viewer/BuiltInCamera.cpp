@@ -21,6 +21,8 @@ bool CBuiltInCamera::Start(const QString& requestLog, const QString& scenarioJso
     options.user = User().toStdString();
     options.password = password_.toStdString();
     options.requestLogPath = requestLog.toStdString();
+    // The viewer never reads the camera's window of recent requests: it would only take memory.
+    options.requestLogWindowEntries = 0;
     options.scenarioText = scenarioJson.toStdString();
     server_ = std::make_unique<camera::CameraServer>(std::move(options));
     std::string error;

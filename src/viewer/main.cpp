@@ -30,14 +30,20 @@ void Print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-// glibc gives a large allocation a mapping of its own, returned when freed, but raises that threshold to the
-// size of each such mapping freed: once a panorama's 4800 x 1200 copy (23 MB) has come and gone, pictures
-// below that size come from the allocating thread's arena, which keeps up to twice the threshold free. With
-// the built-in cameras' many threads the viewer's resident memory grew by some 3 MB a minute of use, panorama
-// after panorama. A fixed threshold keeps large buffers in mappings of their own.
-void KeepLargeBuffersMapped() {
+// glibc's allocator, set for a process of many threads that handles large pictures:
+// - it gives a large allocation a mapping of its own, returned when freed, but raises that threshold to the
+//   size of each such mapping freed: once a panorama's 4800 x 1200 copy (23 MB) had come and gone, pictures
+//   below that size came from the allocating thread's arena, which keeps up to twice the threshold free, and
+//   the viewer grew by some 3 MB a minute of use, panorama after panorama. A fixed threshold keeps large
+//   buffers in mappings of their own;
+// - each thread that allocates gets an arena of its own, up to eight per core, and every arena keeps what was
+//   freed in it; with the built-in cameras' worker threads that came to some 27 MB an hour. Two arenas serve
+//   the viewer's few busy threads as well.
+void SetUpAllocator() {
     constexpr int kMmapThreshold = 128 * 1024;  // glibc's own starting value
+    constexpr int kArenas = 2;
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_ARENA_MAX, kArenas);
 }
 
 // The request log of built-in camera number k: the first writes to the file named, the others beside it.
@@ -86,7 +92,7 @@ std::vector<std::unique_ptr<CBridgeCamera>> StartBridges(const ViewerOptions& op
 }  // namespace
 
 int main(int argc, char** argv) {
-    KeepLargeBuffersMapped();
+    SetUpAllocator();
     QApplication application(argc, argv);
     QApplication::setOrganizationName("KeloMira");
     QApplication::setApplicationName("kelomira-viewer");

@@ -141,6 +141,28 @@ TEST(CameraRequestLog, WindowAndCountsStayBounded) {
     EXPECT_NO_THROW((void)json(cut).dump());
 }
 
+TEST(CameraRequestLog, ASmallerWindowKeepsFewerEntriesAndTheCountsAndFileEverything) {
+    TempDir dir;
+    for (const std::size_t window : {std::size_t{3}, std::size_t{0}}) {
+        SCOPED_TRACE(window);
+        camera::RequestLog log;
+        std::string error;
+        const auto path = dir.File("window-" + std::to_string(window) + ".log");
+        ASSERT_TRUE(log.OpenFile(path.string(), &error)) << error;
+        log.SetWindowEntries(window);
+        for (int i = 0; i < 5; ++i) {
+            log.Add("test.echo", {{"i", i}});
+        }
+        const std::vector<camera::RequestLogEntry> entries = log.Entries();
+        ASSERT_EQ(entries.size(), window);
+        if (window > 0) {
+            EXPECT_EQ(entries.front().params, json({{"i", 2}}));
+        }
+        EXPECT_EQ(log.Count("test.echo"), 5u);
+        EXPECT_EQ(ReadLines(path).size(), 5u);
+    }
+}
+
 TEST(CameraRequestLog, FieldsAreCutAndBodiesKeptAsSent) {
     using camera::RequestLog;
     TempDir dir;

@@ -18,8 +18,9 @@ public:
     CXServer(const CXServer&) = delete;
     CXServer& operator=(const CXServer&) = delete;
 
-    // false with *problem when a tool is missing or the server does not come up.
-    bool Start(QString* problem);
+    // false with *problem when a tool is missing or the server does not come up. The server's own messages
+    // go to logPath.
+    bool Start(const QString& logPath, QString* problem);
     QString Display() const { return display_; }
 
     // Runs an X client on the display and gives its standard output.
@@ -33,6 +34,9 @@ public:
     void Key(const QString& keys);
 
 private:
+    bool StartServer(int display, const QString& logPath);
+    void Stop();
+
     QProcess server_;
     QString display_;
 };

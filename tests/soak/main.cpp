@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     home.setAutoRemove(false);
     CXServer x;
     QString problem;
-    if (!x.Start(&problem)) {
+    if (!x.Start(home.filePath("xvfb.err"), &problem)) {
         std::fprintf(stderr, "kelomira_soak: %s\n", qPrintable(problem));
         return 1;
     }
