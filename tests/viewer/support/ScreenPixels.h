@@ -1,6 +1,8 @@
 #pragma once
 
 // Reading the panel back from a picture of the screen or of a widget.
+#include "view/ViewLayout.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -76,8 +78,14 @@ inline QRect LivePictureFrameIn(const QImage& image) {
 }
 
 // The panel's view on the picture: the rows and columns that its frame runs along.
+// A view taller than its parent sticks out at the top, its top edge out of sight; its height follows its
+// width.
 inline QRect PanelFrameIn(const QImage& image, int minWidth = 400, int minHeight = 100) {
-    return FrameIn(image, IsPanelFrame, minWidth, minHeight);
+    QRect frame = FrameIn(image, IsPanelFrame, minWidth, minHeight);
+    const int height = (frame.width() - kelomira::kSideStripWidth) / 4 + kelomira::kButtonRowHeight;
+    if (!frame.isEmpty() && frame.height() < height)
+        frame.setTop(frame.bottom() + 1 - height);
+    return frame;
 }
 
 // The mean difference per colour channel between area of the screen and picture stretched over it,
