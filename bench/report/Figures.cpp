@@ -74,6 +74,7 @@ std::vector<Figure> MakeFigures() {
          .referenceName = echo,
          .referenceKey = "request/echo/iterations:20000:p99_us",
          .atMost = 500.0,
+         .ratioAtMost = 4.0,
          .mustBeZeroKey = requestFailures});
     struct Threads {
         const char* name;
