@@ -46,7 +46,9 @@ bool XvfbServer::Start(int width, int height, std::string* problem) {
     fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string displayFd = std::to_string(pipeEnds[1]);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", displayFd,   "-screen",
+    // -noreset: otherwise the server starts afresh whenever its last client leaves, and refuses a client
+    // that connects just then.
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", displayFd,   "-noreset", "-screen",
                                           "0",    screen,       "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)

@@ -36,8 +36,11 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
                 << tool << " is missing: scripts/test installs it from scripts/packages.txt";
-        // Xvfb picks a free display and writes its number to standard output once it serves.
-        xserver_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        // Xvfb picks a free display and writes its number to standard output once it serves. Without
+        // -noreset it starts afresh whenever its last client leaves, as each import does, and refuses a
+        // viewer that connects just then.
+        xserver_.start("Xvfb",
+                       {"-displayfd", "1", "-noreset", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         ASSERT_TRUE(xserver_.waitForStarted(5000));
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -100,7 +103,8 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
             return !frame.isEmpty() && !ViewBoxIn(screen, PlacesInFrame(frame).canvas).isEmpty();
         },
         20000, 250))
-        << "no panel with a view box on the X screen";
+        << "no panel with a view box on the X screen; the viewer wrote: "
+        << viewer.Wait(100).errors.toStdString();
     ASSERT_EQ(frame.size(), QSize(526, 143));
     const PanelPlaces places = PlacesInFrame(frame);
     // Beside the panel, the live picture; its scene away from the corner's caption.
