@@ -10,6 +10,7 @@
 #include "LoginProof.h"
 #include "PanoramaHttp.h"
 #include "RpcErrors.h"
+#include "ServiceRequests.h"
 
 namespace kelomira::camera::bridge {
 
@@ -90,44 +91,26 @@ std::string OnvifCamera::SerialNumber() const {
 }
 
 void OnvifCamera::Register(RpcRouter& router) {
-    for (const auto& service : {std::pair{"keloMiraControl", ids_.keloMiraControl},
-                                std::pair{"configManager", ids_.configManager}, std::pair{"ptz", ids_.ptz}}) {
-        const uint32_t objectId = service.second;
-        router.Register(std::string(service.first) + ".factory.instance", [objectId](const RpcCall& call) {
-            if (const json* channel = FindParam(call, "channel");
-                channel != nullptr && ReadInt32(*channel) != 0) {
-                return InvalidParams("The camera has only channel 0");
-            }
-            return RpcReply::Result(objectId);
-        });
-    }
-    RegisterAddressed(router, "ptz.getStatus", ids_.ptz, &OnvifCamera::GetStatus);
-    RegisterAddressed(router, "ptz.getPresets", ids_.ptz, &OnvifCamera::GetPresets);
-    RegisterAddressed(router, "ptz.moveAbsolutely", ids_.ptz, &OnvifCamera::MoveAbsolutely);
-    RegisterAddressed(router, "ptz.start", ids_.ptz, &OnvifCamera::StartCommand);
-    RegisterAddressed(router, "configManager.getConfig", ids_.configManager, &OnvifCamera::GetConfig);
-    RegisterAddressed(router, "keloMiraControl.getKeloMiraPoints", ids_.keloMiraControl,
+    RegisterFactory(router, "keloMiraControl", ids_.keloMiraControl);
+    RegisterFactory(router, "configManager", ids_.configManager);
+    RegisterFactory(router, "ptz", ids_.ptz);
+    RegisterAddressed(router, "ptz.getStatus", ids_.ptz, this, &OnvifCamera::GetStatus);
+    RegisterAddressed(router, "ptz.getPresets", ids_.ptz, this, &OnvifCamera::GetPresets);
+    RegisterAddressed(router, "ptz.moveAbsolutely", ids_.ptz, this, &OnvifCamera::MoveAbsolutely);
+    RegisterAddressed(router, "ptz.start", ids_.ptz, this, &OnvifCamera::StartCommand);
+    RegisterAddressed(router, "configManager.getConfig", ids_.configManager, this, &OnvifCamera::GetConfig);
+    RegisterAddressed(router, "keloMiraControl.getKeloMiraPoints", ids_.keloMiraControl, this,
                       &OnvifCamera::GetKeloMiraPoints);
-    RegisterAddressed(router, "keloMiraControl.getPtzCoordinate", ids_.keloMiraControl,
+    RegisterAddressed(router, "keloMiraControl.getPtzCoordinate", ids_.keloMiraControl, this,
                       &OnvifCamera::GetPtzCoordinate);
-    RegisterAddressed(router, "keloMiraControl.startGenerateKeloMira", ids_.keloMiraControl,
+    RegisterAddressed(router, "keloMiraControl.startGenerateKeloMira", ids_.keloMiraControl, this,
                       &OnvifCamera::StartGenerate);
-    RegisterAddressed(router, "keloMiraControl.stopGenerateKeloMira", ids_.keloMiraControl,
+    RegisterAddressed(router, "keloMiraControl.stopGenerateKeloMira", ids_.keloMiraControl, this,
                       &OnvifCamera::StopGenerate);
-    RegisterAddressed(router, "keloMiraControl.getKeloMiraProgress", ids_.keloMiraControl,
+    RegisterAddressed(router, "keloMiraControl.getKeloMiraProgress", ids_.keloMiraControl, this,
                       &OnvifCamera::GetProgress);
-    RegisterAddressed(router, "keloMiraControl.getImageInfo", ids_.keloMiraControl,
+    RegisterAddressed(router, "keloMiraControl.getImageInfo", ids_.keloMiraControl, this,
                       &OnvifCamera::GetImageInfo);
-}
-
-void OnvifCamera::RegisterAddressed(RpcRouter& router, std::string method, uint32_t objectId,
-                                    Method handler) {
-    router.Register(std::move(method), [this, objectId, handler](const RpcCall& call) {
-        if (!call.objectId || *call.objectId != objectId) {
-            return RpcReply::Error(RpcUnknownObject, "Unknown object");
-        }
-        return (this->*handler)(call);
-    });
 }
 
 void OnvifCamera::ServeFile(const std::string& path, httplib::Response& response) {
@@ -177,13 +160,10 @@ RpcReply OnvifCamera::GetPresets(const RpcCall&) {
 }
 
 RpcReply OnvifCamera::MoveAbsolutely(const RpcCall& call) {
-    const json* position = FindParam(call, "position");
-    std::optional<PtzPosition> target = position != nullptr ? ReadPosition(*position) : std::nullopt;
+    std::string problem;
+    const std::optional<PtzPosition> target = ReadMoveTarget(call, &problem);
     if (!target) {
-        return InvalidParams("\"position\" must be three numbers [pan, tilt, zoom]");
-    }
-    if (const json* speed = FindParam(call, "speed"); speed != nullptr && !speed->is_null()) {
-        return InvalidParams("\"speed\" must be null: the camera moves at its own speeds");
+        return InvalidParams(problem);
     }
     if (!limits_.Accepts(*target) ||
         target->zoom < std::min(mapping_.zoom.oursAtLow, mapping_.zoom.oursAtHigh)) {
@@ -199,34 +179,21 @@ RpcReply OnvifCamera::MoveAbsolutely(const RpcCall& call) {
 }
 
 RpcReply OnvifCamera::StartCommand(const RpcCall& call) {
-    const json* code = FindParam(call, "code");
-    const json* arg1 = FindParam(call, "arg1");
-    if (code == nullptr || !code->is_string()) {
-        return InvalidParams("\"code\" must be a string");
+    std::string problem;
+    const std::optional<camera::StartCommand> command = ReadStartCommand(call, &problem);
+    if (!command) {
+        return InvalidParams(problem);
     }
-    if (arg1 == nullptr || !ReadInt32(*arg1)) {
-        return InvalidParams("\"arg1\" must be an integer");
+    if (command->code == "GotoPreset") {
+        return GotoPreset(command->arg1);
     }
-    for (const char* name : {"arg2", "arg3"}) {
-        if (const json* arg = FindParam(call, name); arg != nullptr && !ReadInt32(*arg)) {
-            return InvalidParams(std::string("\"") + name + "\" must be an integer");
-        }
+    if (command->code == "StartTour") {
+        return StartTour(TourIndex(command->arg1));
     }
-    if (const json* channel = FindParam(call, "channel"); channel != nullptr && ReadInt32(*channel) != 0) {
-        return InvalidParams("The camera has only channel 0");
+    if (command->code == "StopTour") {
+        return StopTour(TourIndex(command->arg1));
     }
-    const int32_t number = *ReadInt32(*arg1);
-    if (*code == "GotoPreset") {
-        return GotoPreset(number);
-    }
-    if (*code == "StartTour") {
-        return StartTour(number - 1);
-    }
-    if (*code == "StopTour") {
-        return StopTour(number - 1);
-    }
-    return InvalidParams("Unknown code \"" + code->get<std::string>() +
-                         "\" (GotoPreset, StartTour, StopTour)");
+    return InvalidParams("Unknown code \"" + command->code + "\" (GotoPreset, StartTour, StopTour)");
 }
 
 RpcReply OnvifCamera::GotoPreset(int32_t number) {

@@ -37,10 +37,6 @@ public:
     std::string SerialNumber() const override;
 
 private:
-    using Method = RpcReply (OnvifCamera::*)(const RpcCall&);
-
-    void RegisterAddressed(RpcRouter& router, std::string method, uint32_t objectId, Method handler);
-
     // ptz
     RpcReply GetStatus(const RpcCall& call);
     RpcReply GetPresets(const RpcCall& call);

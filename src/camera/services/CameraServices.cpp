@@ -2,6 +2,7 @@
 
 #include "JsonValues.h"
 #include "RpcErrors.h"
+#include "ServiceRequests.h"
 
 namespace kelomira::camera {
 
@@ -71,36 +72,16 @@ void CameraServices::Register(RpcRouter& router) {
     RegisterFactory(router, "keloMiraControl", ids_.keloMiraControl);
     RegisterFactory(router, "configManager", ids_.configManager);
     RegisterFactory(router, "ptz", ids_.ptz);
-    RegisterAddressed(router, "ptz.getStatus", ids_.ptz, &CameraServices::GetStatus);
-    RegisterAddressed(router, "ptz.getPresets", ids_.ptz, &CameraServices::GetPresets);
-    RegisterAddressed(router, "ptz.moveAbsolutely", ids_.ptz, &CameraServices::MoveAbsolutely);
-    RegisterAddressed(router, "ptz.start", ids_.ptz, &CameraServices::Start);
-    RegisterAddressed(router, "configManager.getConfig", ids_.configManager, &CameraServices::GetConfig);
-    RegisterAddressed(router, "keloMiraControl.getKeloMiraPoints", ids_.keloMiraControl,
+    RegisterAddressed(router, "ptz.getStatus", ids_.ptz, this, &CameraServices::GetStatus);
+    RegisterAddressed(router, "ptz.getPresets", ids_.ptz, this, &CameraServices::GetPresets);
+    RegisterAddressed(router, "ptz.moveAbsolutely", ids_.ptz, this, &CameraServices::MoveAbsolutely);
+    RegisterAddressed(router, "ptz.start", ids_.ptz, this, &CameraServices::Start);
+    RegisterAddressed(router, "configManager.getConfig", ids_.configManager, this,
+                      &CameraServices::GetConfig);
+    RegisterAddressed(router, "keloMiraControl.getKeloMiraPoints", ids_.keloMiraControl, this,
                       &CameraServices::GetKeloMiraPoints);
-    RegisterAddressed(router, "keloMiraControl.getPtzCoordinate", ids_.keloMiraControl,
+    RegisterAddressed(router, "keloMiraControl.getPtzCoordinate", ids_.keloMiraControl, this,
                       &CameraServices::GetPtzCoordinate);
-}
-
-void CameraServices::RegisterAddressed(RpcRouter& router, std::string method, uint32_t objectId,
-                                       Method handler) {
-    router.Register(std::move(method), [this, objectId, handler](const RpcCall& call) {
-        if (!call.objectId || *call.objectId != objectId) {
-            return RpcReply::Error(RpcUnknownObject, "Unknown object");
-        }
-        return (this->*handler)(call);
-    });
-}
-
-void CameraServices::RegisterFactory(RpcRouter& router, std::string service, uint32_t objectId) {
-    router.Register(service + ".factory.instance", [objectId](const RpcCall& call) {
-        // The camera has one channel: 0, or none named.
-        if (const json* channel = FindParam(call, "channel");
-            channel != nullptr && ReadInt32(*channel) != 0) {
-            return InvalidParams("The camera has only channel 0");
-        }
-        return RpcReply::Result(objectId);
-    });
 }
 
 }  // namespace kelomira::camera

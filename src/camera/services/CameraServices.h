@@ -40,12 +40,6 @@ public:
     void Halt();
 
 private:
-    using Method = RpcReply (CameraServices::*)(const RpcCall&);
-
-    // method answers only requests addressed to objectId.
-    void RegisterAddressed(RpcRouter& router, std::string method, uint32_t objectId, Method handler);
-    void RegisterFactory(RpcRouter& router, std::string service, uint32_t objectId);
-
     // ptz
     RpcReply GetStatus(const RpcCall& call);
     RpcReply GetPresets(const RpcCall& call);

@@ -1,0 +1,62 @@
+#include "ServiceRequests.h"
+
+#include "CameraServices.h"
+#include "JsonValues.h"
+
+namespace kelomira::camera {
+
+using nlohmann::json;
+
+std::optional<StartCommand> ReadStartCommand(const RpcCall& call, std::string* problem) {
+    const json* code = FindParam(call, "code");
+    const json* arg1 = FindParam(call, "arg1");
+    if (code == nullptr || !code->is_string()) {
+        *problem = "\"code\" must be a string";
+        return std::nullopt;
+    }
+    if (arg1 == nullptr || !ReadInt32(*arg1)) {
+        *problem = "\"arg1\" must be an integer";
+        return std::nullopt;
+    }
+    for (const char* name : {"arg2", "arg3"}) {
+        if (const json* arg = FindParam(call, name); arg != nullptr && !ReadInt32(*arg)) {
+            *problem = std::string("\"") + name + "\" must be an integer";
+            return std::nullopt;
+        }
+    }
+    if (const json* channel = FindParam(call, "channel"); channel != nullptr && ReadInt32(*channel) != 0) {
+        *problem = "The camera has only channel 0";
+        return std::nullopt;
+    }
+    return StartCommand{code->get<std::string>(), *ReadInt32(*arg1)};
+}
+
+int32_t TourIndex(int32_t arg1) {
+    return arg1 > 0 ? arg1 - 1 : -1;
+}
+
+std::optional<PtzPosition> ReadMoveTarget(const RpcCall& call, std::string* problem) {
+    const json* position = FindParam(call, "position");
+    std::optional<PtzPosition> target = position != nullptr ? ReadPosition(*position) : std::nullopt;
+    if (!target) {
+        *problem = "\"position\" must be three numbers [pan, tilt, zoom]";
+        return std::nullopt;
+    }
+    if (const json* speed = FindParam(call, "speed"); speed != nullptr && !speed->is_null()) {
+        *problem = "\"speed\" must be null: the camera moves at its own speeds";
+        return std::nullopt;
+    }
+    return target;
+}
+
+void RegisterFactory(RpcRouter& router, const std::string& service, uint32_t objectId) {
+    router.Register(service + ".factory.instance", [objectId](const RpcCall& call) {
+        if (const json* channel = FindParam(call, "channel");
+            channel != nullptr && ReadInt32(*channel) != 0) {
+            return InvalidParams("The camera has only channel 0");
+        }
+        return RpcReply::Result(objectId);
+    });
+}
+
+}  // namespace kelomira::camera
