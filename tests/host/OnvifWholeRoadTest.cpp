@@ -1,20 +1,13 @@
 // A host's whole day with one panel on a real camera's road: the module logs in to a bridge, started as a
 // host starts one, and the bridge drives the simulated camera through its ONVIF face alone.
-#include "KeloMira.h"
-
 #include "CameraServer.h"
+#include "ModuleHostTest.h"
 #include "Morvane.h"
 #include "OnvifBridge.h"
-#include "PixelTools.h"
-
-#include <dlfcn.h>
 
 #include <QAbstractButton>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -27,17 +20,9 @@ namespace {
 constexpr const char* kBridgePassword = "the bridge's own password";
 constexpr const char* kCameraPassword = "the camera's ONVIF password";
 
-const char* HostTexts(const char* key, void*, int) {
-    return std::string(key) == "Stop" ? "Halt" : key;
-}
-
-bool IsViewBoxGreen(QRgb p) {
-    return qGreen(p) > qRed(p) + 5 && qBlue(p) + 10 < qRed(p);
-}
-
 }  // namespace
 
-class OnvifWholeRoad : public ::testing::Test {
+class OnvifWholeRoad : public ModuleHostTest<::testing::Test> {
 protected:
     void SetUp() override {
         CLIENT_Init();
@@ -65,26 +50,13 @@ protected:
         bridge_ = kelomira::camera::StartOnvifBridge(std::move(request), &error);
         ASSERT_NE(bridge_, nullptr) << error;
 
-        library_ = dlopen(KELOMIRA_LIB_DIR "/libKeloMira.so", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        create_ = reinterpret_cast<decltype(&CreateKeloMira)>(dlsym(library_, "CreateKeloMira"));
-        release_ = reinterpret_cast<decltype(&ReleaseKeloMira)>(dlsym(library_, "ReleaseKeloMira"));
-        ASSERT_NE(create_, nullptr);
-        ASSERT_NE(release_, nullptr);
+        LoadModule();
     }
 
     void TearDown() override {
-        if (library_ != nullptr)
-            dlclose(library_);
+        UnloadModule();
         bridge_.reset();
         camera_.reset();
-    }
-
-    QWidget* Child(const char* className) {
-        for (QWidget* child : host_.findChildren<QWidget*>())
-            if (std::string(child->metaObject()->className()) == className && child->isVisible())
-                return child;
-        return nullptr;
     }
 
     QAbstractButton* ButtonIn(QWidget* parent, const QString& text, const QString& toolTip = {}) {
@@ -95,21 +67,11 @@ protected:
         return nullptr;
     }
 
-    void Click(QWidget& widget, QPoint at) {
-        QTest::mouseClick(host_.windowHandle(), Qt::LeftButton, {}, widget.mapTo(&host_, at));
-    }
     void ClickMiddle(QWidget& widget) { Click(widget, widget.rect().center()); }
-
-    QImage CanvasShown() { return Rendered(*Child("kelomira::CImageCanvas")); }
 
     QTemporaryDir files_;
     std::unique_ptr<kelomira::camera::CameraServer> camera_;
     std::unique_ptr<kelomira::camera::CameraServer> bridge_;
-    void* library_ = nullptr;
-    decltype(&CreateKeloMira) create_ = nullptr;
-    decltype(&ReleaseKeloMira) release_ = nullptr;
-    QWidget host_;
-    QTemporaryDir images_;
 };
 
 TEST_F(OnvifWholeRoad, GenerateViewMoveAndCallPresetsAndToursOfAnOnvifCamera) {

@@ -1,32 +1,16 @@
 // A host's whole day with one panel, through IKeloMira alone: the module loaded with dlopen into a plain
 // window, against the simulated camera.
-#include "KeloMira.h"
-
 #include "CameraFixture.h"
-#include "PixelTools.h"
-
-#include <dlfcn.h>
+#include "ModuleHostTest.h"
 
 #include <QAbstractButton>
 #include <QImageReader>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-const char* HostTexts(const char* key, void*, int) {
-    return std::string(key) == "Stop" ? "Halt" : key;
-}
-
-bool IsViewBoxGreen(QRgb p) {
-    return qGreen(p) > qRed(p) + 5 && qBlue(p) + 10 < qRed(p);
-}
 
 // How many pixels went the way a translucent fill of colour takes them, from before to after.
 int TintedTowards(const QImage& before, const QImage& after, const QColor& colour) {
@@ -47,32 +31,18 @@ int TintedTowards(const QImage& before, const QImage& after, const QColor& colou
 
 }  // namespace
 
-class WholeRoad : public CameraFixture {
+class WholeRoad : public ModuleHostTest<CameraFixture> {
 protected:
     void SetUp() override {
         CameraFixture::SetUp();
         StartCamera(
             R"({"panorama": {"durationMs": 2500}, "speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}})");
-        library_ = dlopen(KELOMIRA_LIB_DIR "/libKeloMira.so", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        create_ = reinterpret_cast<decltype(&CreateKeloMira)>(dlsym(library_, "CreateKeloMira"));
-        release_ = reinterpret_cast<decltype(&ReleaseKeloMira)>(dlsym(library_, "ReleaseKeloMira"));
-        ASSERT_NE(create_, nullptr);
-        ASSERT_NE(release_, nullptr);
+        LoadModule();
     }
 
     void TearDown() override {
-        if (library_ != nullptr)
-            dlclose(library_);
+        UnloadModule();
         CameraFixture::TearDown();
-    }
-
-    // The panel's children are the module's own classes; a host sees them only as widgets.
-    QWidget* Child(const char* className) {
-        for (QWidget* child : host_.findChildren<QWidget*>())
-            if (std::string(child->metaObject()->className()) == className && child->isVisible())
-                return child;
-        return nullptr;
     }
 
     QAbstractButton* ButtonReading(const char* caption) {
@@ -81,18 +51,6 @@ protected:
                 return button;
         return nullptr;
     }
-
-    void Click(QWidget& widget, QPoint at) {
-        QTest::mouseClick(host_.windowHandle(), Qt::LeftButton, {}, widget.mapTo(&host_, at));
-    }
-
-    QImage CanvasShown() { return Rendered(*Child("kelomira::CImageCanvas")); }
-
-    void* library_ = nullptr;
-    decltype(&CreateKeloMira) create_ = nullptr;
-    decltype(&ReleaseKeloMira) release_ = nullptr;
-    QWidget host_;
-    QTemporaryDir images_;
 };
 
 TEST_F(WholeRoad, GenerateViewMoveAndCallPresetsAndToursThroughTheInterfaceAlone) {
