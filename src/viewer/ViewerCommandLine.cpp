@@ -139,13 +139,7 @@ void CViewerCommandLine::ReadValues() {
                                      "\" is not a number of pictures a second from 0 (off) to " +
                                      QString::number(CLivePicturePane::kMaxRate);
     }
-    if (parser_.isSet(kUser)) {
-        options_.user = parser_.value(kUser).trimmed();
-        if (options_.user.isEmpty()) {
-            options_.problems << "--user is empty; using admin";
-            options_.user = "admin";
-        }
-    }
+    ReadUser(kUser, options_.user);
     options_.passwordFile = parser_.value(kPasswordFile);
     options_.imageDirectory = parser_.value(kImageDir);
     if (parser_.isSet(kLanguage)) {
@@ -177,6 +171,16 @@ void CViewerCommandLine::ReadValues() {
                                                                  : "with --camera or --onvif");
 }
 
+void CViewerCommandLine::ReadUser(const QCommandLineOption& option, QString& user) {
+    if (!parser_.isSet(option))
+        return;
+    user = parser_.value(option).trimmed();
+    if (user.isEmpty()) {
+        options_.problems << "--" + option.names().first() + " is empty; using admin";
+        user = "admin";
+    }
+}
+
 void CViewerCommandLine::ReadOnvifValues() {
     for (const QString& text : parser_.values(kOnvif)) {
         const QUrl url(text, QUrl::StrictMode);
@@ -189,13 +193,7 @@ void CViewerCommandLine::ReadOnvifValues() {
         else
             options_.onvifUrls << text;
     }
-    if (parser_.isSet(kOnvifUser)) {
-        options_.onvifUser = parser_.value(kOnvifUser).trimmed();
-        if (options_.onvifUser.isEmpty()) {
-            options_.problems << "--onvif-user is empty; using admin";
-            options_.onvifUser = "admin";
-        }
-    }
+    ReadUser(kOnvifUser, options_.onvifUser);
     options_.onvifPasswordFile = parser_.value(kOnvifPasswordFile);
     options_.onvifSettings = parser_.value(kOnvifSettings);
     if (!options_.onvifUrls.isEmpty() && options_.onvifPasswordFile.isEmpty())

@@ -52,6 +52,8 @@ public:
 
 private:
     void ReadValues();
+    // A user name option: trimmed, and admin when it is empty.
+    void ReadUser(const QCommandLineOption& option, QString& user);
     void ReadOnvifValues();
 
     QCommandLineParser parser_;
