@@ -27,6 +27,19 @@ int CountEntries(const std::string& path) {
     return error ? -1 : count;
 }
 
+int CountPooledThreads(const std::string& taskPath) {
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator it(taskPath, error), end; !error && it != end;
+         it.increment(error)) {
+        std::ifstream comm(it->path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "Thread (pooled)")
+            ++count;
+    }
+    return error ? -1 : count;
+}
+
 }  // namespace
 
 std::optional<ProcessSample> SampleProcess(pid_t pid, double seconds) {
@@ -37,7 +50,9 @@ std::optional<ProcessSample> SampleProcess(pid_t pid, double seconds) {
     sample.pssKiB = ReadKiB(proc + "/smaps_rollup", "Pss");
     sample.fds = CountEntries(proc + "/fd");
     sample.threads = CountEntries(proc + "/task");
-    if (sample.rssKiB < 0 || sample.pssKiB < 0 || sample.fds < 0 || sample.threads < 0)
+    sample.pooledThreads = CountPooledThreads(proc + "/task");
+    if (sample.rssKiB < 0 || sample.pssKiB < 0 || sample.fds < 0 || sample.threads < 0 ||
+        sample.pooledThreads < 0)
         return std::nullopt;
     return sample;
 }

@@ -46,10 +46,13 @@ std::string Sentence(const char* format, long a, long b) {
 }  // namespace
 
 RestLevel QuietestOf(const std::vector<ProcessSample>& restSamples) {
-    RestLevel level{-1, -1};
+    RestLevel level{-1, -1, 0};
     for (const ProcessSample& sample : restSamples) {
-        level.fds = level.fds < 0 ? sample.fds : std::min(level.fds, sample.fds);
-        level.threads = level.threads < 0 ? sample.threads : std::min(level.threads, sample.threads);
+        const int fds = sample.fds - sample.pooledThreads;
+        const int threads = sample.threads - sample.pooledThreads;
+        level.fds = level.fds < 0 ? fds : std::min(level.fds, fds);
+        level.threads = level.threads < 0 ? threads : std::min(level.threads, threads);
+        level.pooledThreads = std::max(level.pooledThreads, sample.pooledThreads);
     }
     return level;
 }

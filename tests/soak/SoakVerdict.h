@@ -12,10 +12,13 @@ struct SoakLimits {
     std::size_t leastSamples = 10;  // after the warm-up; fewer measure nothing
 };
 
-// Open descriptors and threads with the viewer at rest: both cameras logged in, nothing under way.
+// Open descriptors and threads with the viewer at rest: both cameras logged in, nothing under way. Both
+// leave out Qt's pooled threads and their wake-up descriptors, which the pools bound and keep by how busy
+// they were lately, not by what leaked.
 struct RestLevel {
     int fds = 0;
     int threads = 0;
+    int pooledThreads = 0;  // the most seen, for the report
 };
 
 // The quietest of a few samples taken at rest: a request in flight only ever adds to the counts.
@@ -42,7 +45,7 @@ struct SoakVerdict {
 // samples: every sample of the run, in time order; those before warmUpSeconds are left out. Resident memory
 // passes when the median of the last window is at most limits.rssGrowthKiB above that of the first; each
 // window is a tenth of the measured time, at least five samples. Descriptors and threads pass when the
-// viewer at rest at the end holds no more than at rest after the warm-up.
+// viewer at rest at the end holds no more than at rest after the warm-up, pooled threads left out.
 SoakVerdict JudgeSoak(const std::vector<ProcessSample>& samples, double warmUpSeconds, RestLevel baseline,
                       RestLevel end, const SoakLimits& limits = {});
 

@@ -1,7 +1,11 @@
 // The soak's judgement of a run's samples.
 #include "SoakVerdict.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include <cmath>
 #include <functional>
@@ -79,9 +83,12 @@ TEST(SoakVerdict, DescriptorsAndThreadsMustBeBackAtTheirLevelAtRest) {
 }
 
 TEST(SoakVerdict, RestLevelsTakeTheQuietestSampleAndARunThatMeasuredNothingFails) {
-    const RestLevel level = QuietestOf({{0, 1, 1, 44, 83}, {1, 1, 1, 42, 85}, {2, 1, 1, 43, 82}});
-    EXPECT_EQ(level.fds, 42);
-    EXPECT_EQ(level.threads, 82);
+    // A pooled thread more leaves the level where it was; its descriptor goes with it.
+    const RestLevel level =
+        QuietestOf({{0, 1, 1, 44, 83, 6}, {1, 1, 1, 43, 85, 7}, {2, 1, 1, 43, 82, 6}, {3, 1, 1, 44, 84, 7}});
+    EXPECT_EQ(level.fds, 36);
+    EXPECT_EQ(level.threads, 76);
+    EXPECT_EQ(level.pooledThreads, 7);
 
     std::vector<ProcessSample> tooFew = ThirtyMinutes([](double) { return 60000.0; });
     tooFew.resize(155);  // 10 s past a warm-up of 300 s
@@ -100,6 +107,24 @@ TEST(ProcessProbe, ReadsThisProcessAndNothingForOneThatIsGone) {
     EXPECT_GE(sample->fds, 3);
     EXPECT_GE(sample->threads, 1);
     EXPECT_FALSE(SampleProcess(0x7ffffff0, 0));
+}
+
+TEST(ProcessProbe, CountsTheThreadsOfAQtPool) {
+    const int before = SampleProcess(getpid(), 0)->pooledThreads;
+    QThreadPool pool;
+    std::promise<void> started, release;
+    std::shared_future<void> released = release.get_future().share();
+    pool.start([&started, released] {
+        started.set_value();
+        released.wait();
+    });
+    started.get_future().wait();
+    const auto sample = SampleProcess(getpid(), 0);
+    release.set_value();
+    pool.waitForDone();
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->pooledThreads, before + 1);
+    EXPECT_LT(sample->pooledThreads, sample->threads);
 }
 
 }  // namespace

@@ -143,8 +143,11 @@ void PrintSummary(const SoakVerdict& verdict, int cycles, double seconds, double
         f.rssFirstKiB, f.rssLastKiB, f.rssGrowthKiB, f.rssSlopeKiBPerHour, f.rssMinKiB, f.rssMaxKiB);
     std::printf("  PSS  first window %ld KiB, last window %ld KiB: growth %+ld KiB\n", f.pssFirstKiB,
                 f.pssLastKiB, f.pssLastKiB - f.pssFirstKiB);
-    std::printf("  at rest after the warm-up: %d fds, %d threads; at the end: %d fds, %d threads\n",
-                f.baseline.fds, f.baseline.threads, f.end.fds, f.end.threads);
+    std::printf(
+        "  at rest, outside Qt's thread pools: after the warm-up %d fds, %d threads (and up to %d pooled); "
+        "at the end %d fds, %d threads (and up to %d pooled)\n",
+        f.baseline.fds, f.baseline.threads, f.baseline.pooledThreads, f.end.fds, f.end.threads,
+        f.end.pooledThreads);
     for (const std::string& failure : verdict.failures)
         std::printf("  LEAK: %s\n", failure.c_str());
     std::printf("soak: %s\n", verdict.passed ? "passed" : "FAILED");
