@@ -51,6 +51,18 @@ QString BuiltInRequestLog(const QString& path, int k) {
     return path.isEmpty() || k == 1 ? path : path + "." + QString::number(k);
 }
 
+// The tab of a camera the viewer runs itself (built in, or a bridge): its account is known, never asked for.
+template <typename Camera>
+CameraTabSetup LoopbackTabSetup(const Camera& camera, const QString& title) {
+    CameraTabSetup setup;
+    setup.address = CameraAddress{camera.Host(), camera.Port()};
+    setup.user = camera.User();
+    setup.password.kind = PasswordSource::Known;
+    setup.password.known = camera.Password();
+    setup.title = title;
+    return setup;
+}
+
 // The bridges to the ONVIF cameras, started side by side: each connects to its camera before the window
 // shows.
 std::vector<std::unique_ptr<CBridgeCamera>> StartBridges(const ViewerOptions& options,
@@ -152,14 +164,10 @@ int main(int argc, char** argv) {
 
     QList<CCameraTab*> tabs;
     for (const std::unique_ptr<CBuiltInCamera>& camera : builtInCameras) {
-        CameraTabSetup setup;
-        setup.address = CameraAddress{camera->Host(), camera->Port()};
-        setup.user = camera->User();
-        setup.password.kind = PasswordSource::Known;
-        setup.password.known = camera->Password();
-        setup.title = options.builtInCameras == 1 ? QString("Built-in camera")
-                                                  : QString("Built-in camera %1").arg(tabs.size() + 1);
-        tabs << window.AddCamera(std::move(setup), false, false);
+        const QString title = options.builtInCameras == 1
+                                  ? QString("Built-in camera")
+                                  : QString("Built-in camera %1").arg(tabs.size() + 1);
+        tabs << window.AddCamera(LoopbackTabSetup(*camera, title), false, false);
     }
     PasswordSource password;
     if (!options.passwordFile.isEmpty()) {
@@ -171,15 +179,9 @@ int main(int argc, char** argv) {
                                    options.snapshotUrls.value(k)};
         tabs << window.AddCamera(setup, true, false);
     }
-    for (const std::unique_ptr<CBridgeCamera>& bridge : bridges) {
-        CameraTabSetup setup;
-        setup.address = CameraAddress{bridge->Host(), bridge->Port()};
-        setup.user = bridge->User();
-        setup.password.kind = PasswordSource::Known;
-        setup.password.known = bridge->Password();
-        setup.title = "ONVIF " + QUrl(bridge->OnvifUrl()).host();
-        tabs << window.AddCamera(std::move(setup), false, false);
-    }
+    for (const std::unique_ptr<CBridgeCamera>& bridge : bridges)
+        tabs << window.AddCamera(LoopbackTabSetup(*bridge, "ONVIF " + QUrl(bridge->OnvifUrl()).host()), false,
+                                 false);
     window.resize(window.sizeHint());
     window.show();
     for (const QString& text : problems)

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace viewer_test;
 
 namespace {
@@ -27,6 +25,24 @@ QByteArray ReadWhenWritten(const QString& path, int timeoutMs) {
             return QByteArray();
         QThread::msleep(50);
     }
+}
+
+// A password file of one line, readable as permissions say.
+void WritePasswordFile(const QString& path, const QByteArray& password, QFile::Permissions permissions) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(password + "\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(permissions));
+}
+
+// The simulator as a program: under ThreadSanitizer a test process with threads of its own cannot start the
+// viewer. The port it wrote to portFile, or nothing when it did not start.
+QByteArray StartCameraProgram(QProcess& camera, const QStringList& arguments, const QString& portFile) {
+    camera.start(KELOMIRA_BIN_DIR "/kelomira-camera", arguments);
+    if (!camera.waitForStarted(5000))
+        return QByteArray();
+    return ReadWhenWritten(portFile, 10000).trimmed();
 }
 
 TEST(ViewerProgram, HelpExplainsEveryOption) {
@@ -132,20 +148,16 @@ TEST(ViewerProgram, BadInputIsNamedAndTheViewerStaysUsable) {
 TEST(ViewerProgram, APasswordFileOthersCanReadIsWarnedAboutAndStillUsed) {
     ViewerProcess viewer("offscreen");
     const QString passwordFile = viewer.Home("password");
-    QFile file(passwordFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("shared secret\n");
-    file.close();
-    chmod(QFile::encodeName(passwordFile).constData(), 0644);
+    ASSERT_NO_FATAL_FAILURE(
+        WritePasswordFile(passwordFile, "shared secret",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    // The camera runs as a program: under ThreadSanitizer a test process with threads of its own cannot start
-    // the viewer.
     QProcess camera;
-    camera.start(KELOMIRA_BIN_DIR "/kelomira-camera",
-                 {"--port", "0", "--port-file", viewer.Home("port"), "--password-file", passwordFile,
-                  "--request-log", viewer.Home("requests.log")});
-    ASSERT_TRUE(camera.waitForStarted(5000));
-    const QByteArray port = ReadWhenWritten(viewer.Home("port"), 10000).trimmed();
+    const QByteArray port =
+        StartCameraProgram(camera,
+                           {"--port", "0", "--port-file", viewer.Home("port"), "--password-file",
+                            passwordFile, "--request-log", viewer.Home("requests.log")},
+                           viewer.Home("port"));
     ASSERT_FALSE(port.isEmpty()) << "the camera did not start";
 
     const QString shot = viewer.Home("shot.png");
@@ -162,26 +174,20 @@ TEST(ViewerProgram, APasswordFileOthersCanReadIsWarnedAboutAndStillUsed) {
     EXPECT_EQ(PanelFrameIn(QImage(shot)).size(), QSize(526, 143)) << "logged in and showing the panel";
 }
 
-}  // namespace
-
 // An ONVIF camera through the bridge the viewer runs: the simulator's ONVIF face stands in for the camera.
 TEST(ViewerProgram, AnOnvifCameraIsShownThroughItsBridge) {
     ViewerProcess viewer("offscreen");
     const QString password = viewer.Home("onvif-password");
-    {
-        QFile file(password);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("onvif secret\n");
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        WritePasswordFile(password, "onvif secret", QFile::ReadOwner | QFile::WriteOwner));
     const QString onvifPortFile = viewer.Home("onvif-port");
     const QString requests = viewer.Home("camera-requests.log");
     QProcess camera;
-    camera.start(KELOMIRA_BIN_DIR "/kelomira-camera",
-                 {"--password-file", password, "--onvif-port", "0", "--onvif-port-file", onvifPortFile,
-                  "--request-log", requests});
-    ASSERT_TRUE(camera.waitForStarted(5000));
-    const QByteArray port = ReadWhenWritten(onvifPortFile, 10000).trimmed();
+    const QByteArray port =
+        StartCameraProgram(camera,
+                           {"--password-file", password, "--onvif-port", "0", "--onvif-port-file",
+                            onvifPortFile, "--request-log", requests},
+                           onvifPortFile);
     ASSERT_FALSE(port.isEmpty()) << "the camera's ONVIF face did not start";
 
     const QString shot = viewer.Home("shot.png");
@@ -210,3 +216,5 @@ TEST(ViewerProgram, AnOnvifCameraIsShownThroughItsBridge) {
         missing.errors.contains("the bridge to the ONVIF camera http://127.0.0.1:1/onvif/device_service"))
         << missing.errors.toStdString();
 }
+
+}  // namespace

@@ -1,24 +1,8 @@
 #include "CameraServices.h"
 
-#include "JsonValues.h"
-#include "RpcErrors.h"
 #include "ServiceRequests.h"
 
 namespace kelomira::camera {
-
-using nlohmann::json;
-
-const json* FindParam(const RpcCall& call, std::string_view name) {
-    if (!call.params.is_object()) {
-        return nullptr;
-    }
-    auto found = call.params.find(name);
-    return found != call.params.end() ? &*found : nullptr;
-}
-
-RpcReply InvalidParams(std::string message) {
-    return RpcReply::Error(RpcInvalidParams, std::move(message));
-}
 
 CameraServices::CameraServices(CameraSetup setup, ServiceObjectIds ids)
     : ids_(ids), model_(std::move(setup), PtzModel::Clock::now()) {}

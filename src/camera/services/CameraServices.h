@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <string_view>
 
 #include "CameraSetup.h"
 #include "ObjectIds.h"
@@ -58,9 +57,6 @@ private:
     PtzModel model_;
 };
 
-// The member name of params, or null when params is no object or lacks it.
-const nlohmann::json* FindParam(const RpcCall& call, std::string_view name);
-RpcReply InvalidParams(std::string message);
 // "getKeloMiraPoints" and "getPtzCoordinate" for a camera with these limits, through the projection.
 RpcReply PositionsToBoxes(const RpcCall& call, const PtzLimits& limits);
 RpcReply BoxesToPositions(const RpcCall& call, const PtzLimits& limits);

@@ -1,6 +1,7 @@
 // The "configManager" service: the stored preset, tour and movement configuration.
 #include "CameraServices.h"
 #include "JsonValues.h"
+#include "ServiceRequests.h"
 
 namespace kelomira::camera {
 

@@ -5,6 +5,7 @@
 #include "CameraServices.h"
 #include "JsonValues.h"
 #include "Projection.h"
+#include "ServiceRequests.h"
 
 namespace kelomira::camera {
 

@@ -1,11 +1,22 @@
 #include "ServiceRequests.h"
 
-#include "CameraServices.h"
 #include "JsonValues.h"
 
 namespace kelomira::camera {
 
 using nlohmann::json;
+
+const json* FindParam(const RpcCall& call, std::string_view name) {
+    if (!call.params.is_object()) {
+        return nullptr;
+    }
+    auto found = call.params.find(name);
+    return found != call.params.end() ? &*found : nullptr;
+}
+
+RpcReply InvalidParams(std::string message) {
+    return RpcReply::Error(RpcInvalidParams, std::move(message));
+}
 
 std::optional<StartCommand> ReadStartCommand(const RpcCall& call, std::string* problem) {
     const json* code = FindParam(call, "code");

@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "PtzTypes.h"
 #include "RpcErrors.h"
 #include "RpcRouter.h"
 
 namespace kelomira::camera {
+
+// The member name of params, or null when params is no object or lacks it.
+const nlohmann::json* FindParam(const RpcCall& call, std::string_view name);
+RpcReply InvalidParams(std::string message);
 
 struct StartCommand {
     std::string code;
