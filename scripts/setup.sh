@@ -20,9 +20,50 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# take_jobs_argument ARRAY: finds -j N, -jN, --jobs N or --jobs=N among the arguments in the array named ARRAY and takes
+# it out. Sets jobs to N and exports it as CMAKE_BUILD_PARALLEL_LEVEL, which cmake --build reads; without
+# one, jobs is CMAKE_BUILD_PARALLEL_LEVEL when that is set, and empty otherwise.
+take_jobs_argument() {
+    local -n arguments="$1"
+    local rest=() given=""
+    while [ ${#arguments[@]} -gt 0 ]; do
+        case "${arguments[0]}" in
+            -j | --jobs)
+                given="${arguments[1]:-(nothing)}"
+                arguments=("${arguments[@]:2}")
+                ;;
+            -j* | --jobs=*)
+                given="${arguments[0]#-j}"
+                given="${given#--jobs=}"
+                arguments=("${arguments[@]:1}")
+                ;;
+            *)
+                rest+=("${arguments[0]}")
+                arguments=("${arguments[@]:1}")
+                ;;
+        esac
+    done
+    arguments=("${rest[@]}")
+    jobs="${given:-${CMAKE_BUILD_PARALLEL_LEVEL:-}}"
+    if [ -n "$jobs" ] && ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+        echo "-j and CMAKE_BUILD_PARALLEL_LEVEL take a number of jobs, 1 or more, not $jobs" >&2
+        exit 2
+    fi
+    [ -n "$jobs" ] && export CMAKE_BUILD_PARALLEL_LEVEL="$jobs"
+    return 0
+}
+
+# configure_tree DIR [CMAKE OPTIONS...]: configures DIR with Ninja (again, when it is configured already).
+configure_tree() {
+    local build_dir="$1"
+    shift
+    cmake -S "$root" -B "$build_dir" -G Ninja "$@"
+}
+
+# build_tree DIR [CMAKE OPTIONS...]: configures DIR and builds everything in it.
 build_tree() {
     local build_dir="${1:-$root/build}"
     shift || true
-    cmake -S "$root" -B "$build_dir" -G Ninja "$@"
+    configure_tree "$build_dir" "$@"
     cmake --build "$build_dir"
 }
