@@ -1,9 +1,8 @@
 # Sanitizer builds: -DKELOMIRA_SANITIZE=address (with undefined) or =thread. They compile at -O1, as both
 # sanitizers' own guides advise: it finds what -O2 finds, at half the compile time of the instrumented code.
-# Their reports need only line tables, and full debug information would treble the size of their trees.
 set(KELOMIRA_SANITIZE "" CACHE STRING "address or thread")
 if(KELOMIRA_SANITIZE STREQUAL "address" OR KELOMIRA_SANITIZE STREQUAL "thread")
-    add_compile_options(-O1 -g1)
+    add_compile_options(-O1)
 elseif(NOT KELOMIRA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "KELOMIRA_SANITIZE is address, thread or empty, not ${KELOMIRA_SANITIZE}")
 endif()
