@@ -104,12 +104,10 @@ TEST_F(OnvifWholeRoad, GenerateViewMoveAndCallPresetsAndToursOfAnOnvifCamera) {
         return area;
     };
     QTRY_VERIFY_WITH_TIMEOUT(bridge_->CountRequests("keloMiraControl.getKeloMiraProgress") >= 1, 3000);
-    QTest::qWait(150);
+    QTRY_VERIFY_WITH_TIMEOUT(pieArea() > 0, 3000);
     const int early = pieArea();
     QTRY_VERIFY_WITH_TIMEOUT(bridge_->CountRequests("keloMiraControl.getKeloMiraProgress") >= 2, 3000);
-    QTest::qWait(150);
-    EXPECT_GT(early, 0);
-    EXPECT_GT(pieArea(), early) << "the pie grew";
+    QTRY_VERIFY2_WITH_TIMEOUT(pieArea() > early, "the pie grew", 3000);
 
     // The composed panorama comes down and is shown with the camera's view box.
     QTRY_COMPARE_WITH_TIMEOUT(generate->text(), QString("w_Refresh"), 15000);

@@ -84,12 +84,10 @@ TEST_F(WholeRoad, GenerateViewMoveAndCallPresetsAndToursThroughTheInterfaceAlone
         return area;
     };
     QTRY_VERIFY_WITH_TIMEOUT(Camera().CountRequests("keloMiraControl.getKeloMiraProgress") >= 1, 3000);
-    QTest::qWait(150);
+    QTRY_VERIFY_WITH_TIMEOUT(pieArea() > 0, 3000);
     const int early = pieArea();
     QTRY_VERIFY_WITH_TIMEOUT(Camera().CountRequests("keloMiraControl.getKeloMiraProgress") >= 2, 3000);
-    QTest::qWait(150);
-    EXPECT_GT(early, 0);
-    EXPECT_GT(pieArea(), early) << "the pie grew";
+    QTRY_VERIFY2_WITH_TIMEOUT(pieArea() > early, "the pie grew", 3000);
 
     // At 100 % the panorama comes down, gets its scaled copy and is shown with the camera's view box.
     QTRY_COMPARE_WITH_TIMEOUT(generate->text(), QString("w_Refresh"), 10000);
@@ -108,16 +106,14 @@ TEST_F(WholeRoad, GenerateViewMoveAndCallPresetsAndToursThroughTheInterfaceAlone
     const QImage positionMode = CanvasShown();
     Click(*ButtonReading("w_Preset"), {27, 11});
     ASSERT_NE(Child("kelomira::CPresetDlg"), nullptr);
-    QTest::qWait(250);
-    EXPECT_GT(TintedTowards(positionMode, CanvasShown(), QColor(0, 255, 255)), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(TintedTowards(positionMode, CanvasShown(), QColor(0, 255, 255)) > 1000, 3000);
 
     // Tour mode: the selected tour's boxes and its path.
     Click(*ButtonReading("w_Auto-Tour"), {27, 11});
     ASSERT_NE(Child("kelomira::CTourDlg"), nullptr);
     EXPECT_EQ(Child("kelomira::CPresetDlg"), nullptr);
-    QTest::qWait(250);
-    const QImage tour = CanvasShown();
-    EXPECT_FALSE(MatchingBounds(tour, [](QRgb p) { return p == qRgb(166, 250, 0); }).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !MatchingBounds(CanvasShown(), [](QRgb p) { return p == qRgb(166, 250, 0); }).isEmpty(), 3000);
 
     // Releasing the handle logs out of the camera it logged in to.
     release_(panel);
