@@ -1,15 +1,8 @@
 #include "host/KeloMiraApp.h"
 
-#include "platform/DebugOutput.h"
-#include "platform/SharedLibrary.h"
+#include "codec/CodecLibrary.h"
 
 namespace kelomira {
-
-namespace {
-
-constexpr const char* kCodecFileName = "libQrxJsonsdk.so";
-
-}  // namespace
 
 CKeloMiraApp& CKeloMiraApp::Instance() {
     static CKeloMiraApp app;
@@ -34,27 +27,16 @@ void CKeloMiraApp::OnReleaseHandle() {
     }
 }
 
+void* CKeloMiraApp::CodecLibrary() const {
+    return kelomira::CodecLibrary::Instance().Handle();
+}
+
 bool CKeloMiraApp::LoadCodecLibrary() {
-    // A handle still held from an earlier load is released first so that loads never stack up.
-    if (codecLibrary_ != nullptr)
-        UnloadCodecLibrary();
-    int error = 0;
-    void* library = LoadSharedLibrary(ModuleDirectory() + kCodecFileName, &error);
-    if (library == nullptr) {
-        DebugOutputF("[ERROR]Load QRXJsonSdk err: 0x%X\n", static_cast<unsigned>(error));
-        return false;
-    }
-    codecLibrary_ = library;
-    return true;
+    return kelomira::CodecLibrary::Instance().Load();
 }
 
 void CKeloMiraApp::UnloadCodecLibrary() {
-    if (codecLibrary_ != nullptr) {
-        int error = 0;
-        if (!FreeSharedLibrary(codecLibrary_, &error))
-            DebugOutputF("[ERROR]Free g_QRXJsonSdk err: 0x%X\n", static_cast<unsigned>(error));
-    }
-    codecLibrary_ = nullptr;
+    kelomira::CodecLibrary::Instance().Unload();
 }
 
 }  // namespace kelomira

@@ -10,7 +10,7 @@ public:
 
     int InstanceCount() const { return instanceCount_; }
     bool IsCodecLoaded() const { return codecLoaded_ != 0; }
-    void* CodecLibrary() const { return codecLibrary_; }
+    void* CodecLibrary() const;
 
     // Bookkeeping of CreateKeloMira and ReleaseKeloMira. Both run on the host's user-interface thread.
     bool OnCreateHandle();
@@ -25,7 +25,6 @@ private:
 
     int instanceCount_ = 0;
     int codecLoaded_ = 0;
-    void* codecLibrary_ = nullptr;
 };
 
 }  // namespace kelomira

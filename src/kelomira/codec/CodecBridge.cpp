@@ -1,6 +1,6 @@
 #include "KeloMira.h"
 
-#include "host/KeloMiraApp.h"
+#include "codec/CodecLibrary.h"
 #include "platform/DebugOutput.h"
 #include "platform/SharedLibrary.h"
 
@@ -14,7 +14,7 @@ using PacketDataProc = int (*)(const char*, const void*, int, char*, int);
 // Looked up on every call: the codec may have been released and loaded again since the last one.
 template <typename Proc>
 Proc LookupCodecFunction(const char* name) {
-    void* library = kelomira::CKeloMiraApp::Instance().CodecLibrary();
+    void* library = kelomira::CodecLibrary::Instance().Handle();
     int error = 0;
     void* symbol = kelomira::LookupSymbol(library, name, &error);
     if (symbol == nullptr) {
