@@ -3,13 +3,13 @@
 // top. Held against one QPainter::drawImage of the cached picture alone, and against the same repaint when
 // the file counts as changed before every tick (decoded and scaled again each time).
 #include "BenchPanel.h"
+#include "canvas/ImageCanvas.h"
+#include "images/ImageFileWrites.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
 #include "panels/TourRecords.h"
-#include "view/ImageCanvas.h"
-#include "view/ImageFileWrites.h"
+#include "position/PtzPositionDlg.h"
 #include "view/KeloMiraDlg.h"
-#include "view/PtzPositionDlg.h"
 #include "view/ViewLayout.h"
 
 #include <QApplication>

@@ -6,12 +6,12 @@
 // kelomira_view_driver [--out FILE] [--generations N] [--idle-seconds S]: writes the figures as JSON.
 #include "BenchPanel.h"
 #include "StallProbe.h"
+#include "canvas/ImageCanvas.h"
 #include "generation/GenerateController.h"
 #include "generation/ImageDownload.h"
+#include "images/ImageFileWrites.h"
 #include "platform/PostedMessage.h"
 #include "toolkit/CSkinButton.h"
-#include "view/ImageCanvas.h"
-#include "view/ImageFileWrites.h"
 #include "view/KeloMiraDlg.h"
 #include "view/ViewControls.h"
 

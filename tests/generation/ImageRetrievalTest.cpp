@@ -1,10 +1,10 @@
 #include "DeviceFixture.h"
+#include "canvas/ImageCanvas.h"
 #include "generation/GenerateController.h"
 #include "generation/ImageDownload.h"
+#include "images/ScaledCopy.h"
 #include "platform/MessageBox.h"
-#include "view/ImageCanvas.h"
 #include "view/KeloMiraDlg.h"
-#include "view/ScaledCopy.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>

@@ -1,8 +1,8 @@
+#include "canvas/CanvasMessage.h"
 #include "generation/CoordinateMapping.h"
 #include "panels/PresetDlg.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
-#include "view/CanvasMessage.h"
 
 #include "PanelFixture.h"
 

@@ -4,8 +4,8 @@
 #include "generation/GenerateController.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
+#include "position/PtzPositionDlg.h"
 #include "toolkit/CSkinButton.h"
-#include "view/PtzPositionDlg.h"
 
 #include "PanelFixture.h"
 

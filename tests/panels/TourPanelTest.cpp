@@ -1,9 +1,9 @@
+#include "canvas/CanvasMessage.h"
+#include "canvas/ImageCanvas.h"
 #include "device/ServiceRegistry.h"
 #include "generation/CoordinateMapping.h"
 #include "panels/TourDlg.h"
 #include "toolkit/CSkinButton.h"
-#include "view/CanvasMessage.h"
-#include "view/ImageCanvas.h"
 #include "view/KeloMiraDlg.h"
 
 #include "PanelFixture.h"

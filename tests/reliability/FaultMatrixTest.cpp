@@ -18,9 +18,9 @@
 #include "generation/ImageDownload.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
+#include "position/PtzPositionDlg.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/CSkinDialog.h"
-#include "view/PtzPositionDlg.h"
 
 #include <gtest/gtest.h>
 

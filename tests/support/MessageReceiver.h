@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/PostedMessage.h"
-#include "view/TextSource.h"
+#include "text/TextSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

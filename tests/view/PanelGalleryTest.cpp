@@ -1,6 +1,6 @@
+#include "canvas/ImageCanvas.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/CSkinSlider.h"
-#include "view/ImageCanvas.h"
 #include "view/ViewControls.h"
 
 #include "PixelTools.h"

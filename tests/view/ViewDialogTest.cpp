@@ -1,11 +1,11 @@
+#include "canvas/ImageCanvas.h"
 #include "generation/GenerateController.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
+#include "position/PtzPositionDlg.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/CSkinSlider.h"
 #include "toolkit/ControlId.h"
-#include "view/ImageCanvas.h"
-#include "view/PtzPositionDlg.h"
 #include "view/ViewControls.h"
 
 #include "PixelTools.h"

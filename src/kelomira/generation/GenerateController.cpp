@@ -1,10 +1,10 @@
 #include "generation/GenerateController.h"
 
+#include "canvas/CanvasMessage.h"
 #include "device/DeviceRequest.h"
 #include "platform/PostedMessage.h"
+#include "text/TextSource.h"
 #include "toolkit/CPainter.h"
-#include "view/CanvasMessage.h"
-#include "view/TextSource.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "generation/ImageDownload.h"
 
+#include "images/ImageFileWrites.h"
+#include "images/ScaledCopy.h"
 #include "platform/MessageBox.h"
-#include "view/ImageFileWrites.h"
-#include "view/ScaledCopy.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>

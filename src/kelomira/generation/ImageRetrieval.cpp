@@ -2,8 +2,8 @@
 #include "device/DeviceRequest.h"
 #include "generation/GenerateController.h"
 #include "generation/ImageDownload.h"
+#include "images/ImageFileOwner.h"
 #include "platform/DebugOutput.h"
-#include "view/ImageFileOwner.h"
 
 #include <QObject>
 

@@ -1,5 +1,6 @@
 #include "panels/PresetDlg.h"
 
+#include "canvas/CanvasMessage.h"
 #include "device/DeviceRequest.h"
 #include "generation/CoordinateMapping.h"
 #include "panels/PanelStatusText.h"
@@ -7,11 +8,10 @@
 #include "panels/PresetPaging.h"
 #include "panels/SlotButtons.h"
 #include "panels/TourRecords.h"
+#include "text/TextSource.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
-#include "view/CanvasMessage.h"
-#include "view/TextSource.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "canvas/CanvasCallbacks.h"
 #include "device/DeviceRecords.h"
 #include "toolkit/CSkinDialog.h"
-#include "view/CanvasCallbacks.h"
 
 #include <array>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "canvas/CanvasCallbacks.h"
 #include "device/DeviceRecords.h"
 #include "panels/TourRecords.h"
 #include "toolkit/CSkinDialog.h"
-#include "view/CanvasCallbacks.h"
 
 #include <array>
 #include <memory>

@@ -1,18 +1,18 @@
 #include "view/KeloMiraDlg.h"
 
+#include "canvas/ImageCanvas.h"
 #include "device/ServiceRegistry.h"
 #include "generation/GenerateController.h"
+#include "images/ImageFileWrites.h"
+#include "images/ScaledCopy.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
 #include "platform/PostedMessage.h"
+#include "position/PtzPositionDlg.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/CSkinSlider.h"
 #include "toolkit/ControlId.h"
 #include "view/DeviceAddress.h"
-#include "view/ImageCanvas.h"
-#include "view/ImageFileWrites.h"
-#include "view/PtzPositionDlg.h"
-#include "view/ScaledCopy.h"
 #include "view/ViewControls.h"
 
 #include <QShowEvent>

@@ -2,11 +2,11 @@
 
 #include "KeloMira.h"
 #include "device/DeviceRecords.h"
+#include "images/ImageFileOwner.h"
+#include "text/TextLookup.h"
+#include "text/TextSource.h"
 #include "toolkit/CSkinDialog.h"
 #include "toolkit/ColorRef.h"
-#include "view/ImageFileOwner.h"
-#include "view/TextLookup.h"
-#include "view/TextSource.h"
 #include "view/ViewLayout.h"
 
 #include <memory>

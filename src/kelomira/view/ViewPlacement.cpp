@@ -1,14 +1,14 @@
 // The view's size and place inside the host window: the layout, the size steps, parent tracking, the frame
 // and dragging.
+#include "canvas/ImageCanvas.h"
 #include "generation/CoordinateMapping.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
+#include "position/PtzPositionDlg.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/CSkinSlider.h"
-#include "view/ImageCanvas.h"
 #include "view/KeloMiraDlg.h"
-#include "view/PtzPositionDlg.h"
 #include "view/ViewControls.h"
 
 #include <QCoreApplication>

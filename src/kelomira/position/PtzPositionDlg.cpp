@@ -1,10 +1,10 @@
-#include "view/PtzPositionDlg.h"
+#include "position/PtzPositionDlg.h"
 
+#include "canvas/CanvasMessage.h"
 #include "device/DeviceRequest.h"
 #include "generation/CoordinateMapping.h"
+#include "text/TextSource.h"
 #include "toolkit/CPainter.h"
-#include "view/CanvasMessage.h"
-#include "view/TextSource.h"
 
 #include <algorithm>
 #include <cmath>

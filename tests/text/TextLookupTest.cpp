@@ -1,4 +1,4 @@
-#include "view/TextLookup.h"
+#include "text/TextLookup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "canvas/CanvasCallbacks.h"
+#include "images/ScaledImageCache.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/PaintCall.h"
-#include "view/CanvasCallbacks.h"
-#include "view/ScaledImageCache.h"
 
 #include <QImage>
 #include <QWidget>

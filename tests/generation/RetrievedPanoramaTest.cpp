@@ -1,12 +1,12 @@
 #include "DeviceFixture.h"
 #include "Morvane.h"
 #include "PixelTools.h"
+#include "canvas/ImageCanvas.h"
 #include "device/ServiceRegistry.h"
 #include "generation/CoordinateMapping.h"
 #include "generation/GenerateController.h"
-#include "view/ImageCanvas.h"
+#include "position/PtzPositionDlg.h"
 #include "view/KeloMiraDlg.h"
-#include "view/PtzPositionDlg.h"
 
 #include <gtest/gtest.h>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "view/ImageCanvas.h"
+#include "canvas/ImageCanvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

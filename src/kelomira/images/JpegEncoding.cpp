@@ -1,4 +1,4 @@
-#include "view/JpegEncoding.h"
+#include "images/JpegEncoding.h"
 
 #include <QIODevice>
 

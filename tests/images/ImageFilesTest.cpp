@@ -1,6 +1,6 @@
-#include "view/ImageCanvas.h"
+#include "canvas/ImageCanvas.h"
+#include "position/PtzPositionDlg.h"
 #include "view/KeloMiraDlg.h"
-#include "view/PtzPositionDlg.h"
 
 #include "PixelTools.h"
 #include "ViewTestFiles.h"

@@ -1,4 +1,4 @@
-#include "view/ImageFileWrites.h"
+#include "images/ImageFileWrites.h"
 
 #include <atomic>
 

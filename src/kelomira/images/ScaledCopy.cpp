@@ -1,8 +1,8 @@
-#include "view/ScaledCopy.h"
+#include "images/ScaledCopy.h"
 
-#include "view/DoubledImage.h"
-#include "view/ImageFileWrites.h"
-#include "view/JpegEncoding.h"
+#include "images/DoubledImage.h"
+#include "images/ImageFileWrites.h"
+#include "images/JpegEncoding.h"
 
 #include <QImage>
 #include <QImageReader>

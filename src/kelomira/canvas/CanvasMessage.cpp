@@ -1,4 +1,4 @@
-#include "view/CanvasMessage.h"
+#include "canvas/CanvasMessage.h"
 
 #include "toolkit/CPainter.h"
 

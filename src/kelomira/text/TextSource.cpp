@@ -1,4 +1,4 @@
-#include "view/TextSource.h"
+#include "text/TextSource.h"
 
 #include <QObject>
 

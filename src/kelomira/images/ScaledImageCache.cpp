@@ -1,6 +1,6 @@
-#include "view/ScaledImageCache.h"
+#include "images/ScaledImageCache.h"
 
-#include "view/ImageFileWrites.h"
+#include "images/ImageFileWrites.h"
 
 #include <QImageReader>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "view/DoubledImage.h"
+#include "images/DoubledImage.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "view/ImageCanvas.h"
-#include "view/ImageFileWrites.h"
+#include "canvas/ImageCanvas.h"
+#include "images/ImageFileWrites.h"
 
 #include "PixelTools.h"
 #include "ViewTestFiles.h"

@@ -1,8 +1,8 @@
+#include "canvas/ImageCanvas.h"
 #include "generation/CoordinateMapping.h"
+#include "position/PtzPositionDlg.h"
 #include "toolkit/CPainter.h"
-#include "view/ImageCanvas.h"
 #include "view/KeloMiraDlg.h"
-#include "view/PtzPositionDlg.h"
 
 #include "DeviceFixture.h"
 #include "MessageReceiver.h"

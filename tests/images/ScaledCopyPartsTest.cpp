@@ -1,6 +1,6 @@
 // The scaled copy's own parts: the exact doubling of the camera's panorama size, and the JPEG encoding.
-#include "view/DoubledImage.h"
-#include "view/JpegEncoding.h"
+#include "images/DoubledImage.h"
+#include "images/JpegEncoding.h"
 
 #include <QBuffer>
 #include <QPainter>
