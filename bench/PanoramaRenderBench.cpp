@@ -1,8 +1,8 @@
 // The simulator's panorama at its default 2400 x 600: the scene drawn through the projection with the
 // default presets marked, then JPEG-encoded, as the camera does once per generation.
-#include "CameraSetup.h"
-#include "JpegEncoder.h"
-#include "PanoramaPicture.h"
+#include "panorama/JpegEncoder.h"
+#include "panorama/PanoramaPicture.h"
+#include "services/CameraSetup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "CameraSetup.h"
-#include "LiveView.h"
-#include "PanoramaPicture.h"
+#include "panorama/PanoramaPicture.h"
+#include "services/CameraSetup.h"
+#include "snapshot/LiveView.h"
 
 using namespace kelomira::camera;
 

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RequestJson.h"
-#include "RpcRouter.h"
 #include "Scenario.h"
 #include "panorama/PanoramaService.h"
+#include "rpc/RequestJson.h"
+#include "rpc/RpcRouter.h"
 #include "services/CameraServices.h"
 
 namespace {

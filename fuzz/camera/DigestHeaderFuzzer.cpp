@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DigestAuthenticator.h"
+#include "snapshot/DigestAuthenticator.h"
 
 using namespace kelomira::camera;
 

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "RequestFraming.h"
-#include "RequestJson.h"
+#include "http/RequestFraming.h"
+#include "rpc/RequestJson.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "CameraServices.h"
-#include "LoginService.h"
-#include "OnvifFace.h"
-#include "OnvifReplies.h"
-#include "RequestLog.h"
-#include "SoapXml.h"
+#include "account/LoginService.h"
+#include "onvif/SoapXml.h"
+#include "onvif/client/OnvifReplies.h"
+#include "onvif/face/OnvifFace.h"
+#include "rpc/RequestLog.h"
+#include "services/CameraServices.h"
 
 namespace {
 

@@ -4,17 +4,10 @@
 #include <cstddef>
 #include <string>
 
-#include "ConnectionLimits.h"
+#include "bridge/OnvifBridgeOptions.h"
+#include "http/ConnectionLimits.h"
 
 namespace kelomira::camera {
-
-// A bridge to a real camera over ONVIF instead of the simulated camera.
-struct OnvifBridgeOptions {
-    std::string url;           // the device service, such as http://192.0.2.7/onvif/device_service
-    std::string user;          // the ONVIF account
-    std::string password;      // wiped once handed on; never logged or written anywhere
-    std::string settingsPath;  // the bridge settings file (JSON); empty for the defaults
-};
 
 struct CameraOptions {
     std::string listenAddress = "127.0.0.1";

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <chrono>
 
-#include "CameraHttpServer.h"
-#include "ConnectionCloser.h"
-#include "OnvifCamera.h"
-#include "RequestBody.h"
-#include "RequestFraming.h"
-#include "RequestJson.h"
-#include "RpcErrors.h"
 #include "Scenario.h"
-#include "SimulatedCamera.h"
+#include "backend/SimulatedCamera.h"
+#include "bridge/OnvifCamera.h"
+#include "http/CameraHttpServer.h"
+#include "http/ConnectionCloser.h"
+#include "http/RequestBody.h"
+#include "http/RequestFraming.h"
+#include "rpc/RequestJson.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::camera {
 

@@ -12,19 +12,19 @@
 #include <thread>
 #include <vector>
 
-#include "CameraBackend.h"
 #include "CameraOptions.h"
-#include "CameraServices.h"
-#include "Faults.h"
-#include "LoginService.h"
-#include "OnvifFace.h"
-#include "PanoramaService.h"
-#include "RequestLog.h"
-#include "RpcResponder.h"
-#include "RpcRouter.h"
-#include "SessionTable.h"
-#include "SimulatedCamera.h"
-#include "SnapshotService.h"
+#include "account/LoginService.h"
+#include "account/SessionTable.h"
+#include "backend/CameraBackend.h"
+#include "backend/SimulatedCamera.h"
+#include "onvif/face/OnvifFace.h"
+#include "panorama/PanoramaService.h"
+#include "rpc/Faults.h"
+#include "rpc/RequestLog.h"
+#include "rpc/RpcResponder.h"
+#include "rpc/RpcRouter.h"
+#include "services/CameraServices.h"
+#include "snapshot/SnapshotService.h"
 
 namespace httplib {
 class Server;

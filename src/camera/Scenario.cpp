@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "SetupReader.h"
+#include "services/SetupReader.h"
 
 namespace kelomira::camera {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "CameraSetup.h"
-#include "FaceScenario.h"
-#include "Faults.h"
-#include "PanoramaSettings.h"
-#include "SnapshotSettings.h"
+#include "onvif/face/FaceScenario.h"
+#include "panorama/PanoramaSettings.h"
+#include "rpc/Faults.h"
+#include "services/CameraSetup.h"
+#include "snapshot/SnapshotSettings.h"
 
 namespace kelomira::camera {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "PanoramaComposer.h"
-#include "PositionMapping.h"
-#include "SweepGrid.h"
+#include "bridge/PanoramaComposer.h"
+#include "bridge/SweepGrid.h"
+#include "onvif/PositionMapping.h"
 
 namespace kelomira::testing {
 namespace {

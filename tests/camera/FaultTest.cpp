@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "CameraTestSupport.h"
-#include "RpcErrors.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "NameLockout.h"
-#include "SourcePenalties.h"
+#include "account/NameLockout.h"
+#include "account/SourcePenalties.h"
 
 namespace kelomira::testing {
 namespace {

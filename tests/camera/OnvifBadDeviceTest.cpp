@@ -8,7 +8,7 @@
 
 #include "BridgeFixture.h"
 #include "OnvifProxy.h"
-#include "RpcErrors.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::testing {
 namespace {

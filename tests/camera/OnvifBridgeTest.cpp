@@ -9,8 +9,8 @@
 
 #include "BridgeFixture.h"
 #include "JpegTestDecode.h"
-#include "PanoramaPicture.h"
-#include "RpcErrors.h"
+#include "panorama/PanoramaPicture.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::testing {
 namespace {

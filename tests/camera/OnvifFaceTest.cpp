@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "CameraTestSupport.h"
-#include "SoapXml.h"
-#include "WsSecurity.h"
+#include "onvif/SoapXml.h"
+#include "onvif/WsSecurity.h"
 
 namespace kelomira::testing {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <chrono>
 
-#include "CameraSetup.h"
-#include "GenerationSweep.h"
-#include "JpegEncoder.h"
 #include "JpegTestDecode.h"
-#include "PanoramaPicture.h"
-#include "PanoramaSettings.h"
+#include "panorama/GenerationSweep.h"
+#include "panorama/JpegEncoder.h"
+#include "panorama/PanoramaPicture.h"
+#include "panorama/PanoramaSettings.h"
+#include "services/CameraSetup.h"
 
 namespace kelomira::testing {
 namespace {

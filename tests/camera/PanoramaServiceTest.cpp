@@ -14,7 +14,7 @@
 #include "QrxJsonsdk.h"
 #include "QrxRecords.h"
 #include "RawHttpGet.h"
-#include "RpcErrors.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::testing {
 namespace {

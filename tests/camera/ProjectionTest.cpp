@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Projection.h"
+#include "services/Projection.h"
 
 namespace kelomira::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "PtzModel.h"
+#include "services/PtzModel.h"
 
 namespace kelomira::testing {
 namespace {

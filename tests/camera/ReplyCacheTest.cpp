@@ -3,7 +3,7 @@
 #include <chrono>
 #include <future>
 
-#include "ReplyCache.h"
+#include "rpc/ReplyCache.h"
 
 namespace kelomira::testing {
 namespace {

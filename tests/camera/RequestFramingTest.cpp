@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RequestFraming.h"
+#include "http/RequestFraming.h"
 
 namespace kelomira::testing {
 namespace {
@@ -27,8 +27,7 @@ TEST(RequestFraming, ARequestIsWholeExactlyWhenItsFramingEnds) {
         {"the first of two lengths", Header("POST", "Content-Length: 2\r\nContent-Length: 9\r\n"), "hi",
          Verdict::Whole},
         {"a length over the limit", Header("POST", "Content-Length: 101\r\n"), "", Verdict::HandOver},
-        {"chunks", Header("POST", chunked), "5\r\nhello\r\n3;name=value\r\nabc\r\n0\r\n\r\n",
-         Verdict::Whole},
+        {"chunks", Header("POST", chunked), "5\r\nhello\r\n3;name=value\r\nabc\r\n0\r\n\r\n", Verdict::Whole},
         {"chunks in any case of name and value", Header("PUT", "transfer-encoding: Chunked\r\n"),
          "2\r\nhi\r\n0\r\n\r\n", Verdict::Whole},
         {"chunks with a trailer", Header("POST", chunked), "2\r\nhi\r\n0\r\nX-Sum: 1\r\n\r\n",

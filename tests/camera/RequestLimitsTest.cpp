@@ -2,8 +2,8 @@
 #include <httplib.h>
 
 #include "CameraTestSupport.h"
-#include "RequestJson.h"
-#include "RpcErrors.h"
+#include "rpc/RequestJson.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "CameraTestSupport.h"
-#include "RpcErrors.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::testing {
 namespace {

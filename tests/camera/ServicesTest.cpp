@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "CameraTestSupport.h"
-#include "Projection.h"
 #include "QrxJsonsdk.h"
-#include "RpcErrors.h"
+#include "rpc/RpcErrors.h"
+#include "services/Projection.h"
 
 namespace kelomira::testing {
 namespace {

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <ctime>
 
-#include "CameraSetup.h"
-#include "DigestAuthenticator.h"
 #include "DigestTestClient.h"
-#include "PanoramaPicture.h"
-#include "Projection.h"
 #include "Scenario.h"
-#include "SnapshotCaption.h"
+#include "panorama/PanoramaPicture.h"
+#include "services/CameraSetup.h"
+#include "services/Projection.h"
+#include "snapshot/DigestAuthenticator.h"
+#include "snapshot/SnapshotCaption.h"
 
 namespace kelomira::testing {
 namespace {

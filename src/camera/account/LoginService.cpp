@@ -1,4 +1,4 @@
-#include "LoginService.h"
+#include "account/LoginService.h"
 
 #include <array>
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "LoginProof.h"
-#include "NameLockout.h"
-#include "SourcePenalties.h"
+#include "account/NameLockout.h"
+#include "account/SourcePenalties.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "NameLockout.h"
+#include "account/NameLockout.h"
 
 #include <iterator>
 

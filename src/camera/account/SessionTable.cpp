@@ -1,4 +1,4 @@
-#include "SessionTable.h"
+#include "account/SessionTable.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "SourcePenalties.h"
+#include "account/SourcePenalties.h"
 
 #include <algorithm>
 

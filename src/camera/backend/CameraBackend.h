@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "RpcRouter.h"
+#include "rpc/RpcRouter.h"
 
 namespace httplib {
 struct Response;

@@ -1,4 +1,4 @@
-#include "SimulatedCamera.h"
+#include "backend/SimulatedCamera.h"
 
 namespace kelomira::camera {
 

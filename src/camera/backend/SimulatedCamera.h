@@ -1,11 +1,11 @@
 #ifndef KELOMIRA_CAMERA_BACKEND_SIMULATED_CAMERA_H
 #define KELOMIRA_CAMERA_BACKEND_SIMULATED_CAMERA_H
 
-#include "CameraBackend.h"
-#include "CameraServices.h"
-#include "LiveView.h"
-#include "PanoramaService.h"
-#include "SnapshotSettings.h"
+#include "backend/CameraBackend.h"
+#include "panorama/PanoramaService.h"
+#include "services/CameraServices.h"
+#include "snapshot/LiveView.h"
+#include "snapshot/SnapshotSettings.h"
 
 namespace kelomira::camera {
 

@@ -1,10 +1,10 @@
-#include "BridgeSettings.h"
+#include "bridge/BridgeSettings.h"
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
-#include "ScenarioFieldReader.h"
+#include "scenario/ScenarioFieldReader.h"
 
 namespace kelomira::camera::bridge {
 

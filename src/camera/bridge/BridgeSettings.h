@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "CameraSetup.h"
+#include "services/CameraSetup.h"
 
 namespace kelomira::camera::bridge {
 

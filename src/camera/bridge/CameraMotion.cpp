@@ -1,8 +1,8 @@
-#include "CameraMotion.h"
+#include "bridge/CameraMotion.h"
 
 #include <chrono>
 
-#include "SoapXml.h"
+#include "onvif/SoapXml.h"
 
 namespace kelomira::camera::bridge {
 

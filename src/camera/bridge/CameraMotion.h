@@ -1,10 +1,10 @@
 #ifndef KELOMIRA_CAMERA_BRIDGE_CAMERA_MOTION_H
 #define KELOMIRA_CAMERA_BRIDGE_CAMERA_MOTION_H
 
-#include "OnvifClient.h"
-#include "OnvifResult.h"
-#include "PositionMapping.h"
-#include "StopSignal.h"
+#include "bridge/StopSignal.h"
+#include "onvif/PositionMapping.h"
+#include "onvif/client/OnvifClient.h"
+#include "onvif/client/OnvifResult.h"
 
 namespace kelomira::camera::bridge {
 

@@ -1,4 +1,4 @@
-#include "JpegDecoder.h"
+#include "bridge/JpegDecoder.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "RgbImage.h"
+#include "panorama/RgbImage.h"
 
 namespace kelomira::camera::bridge {
 

@@ -1,16 +1,16 @@
-#include "OnvifCamera.h"
+#include "bridge/OnvifCamera.h"
 
 #include <httplib.h>
 
 #include <algorithm>
 
-#include "CameraMotion.h"
-#include "CameraServices.h"
-#include "JsonValues.h"
 #include "LoginProof.h"
-#include "PanoramaHttp.h"
-#include "RpcErrors.h"
-#include "ServiceRequests.h"
+#include "bridge/CameraMotion.h"
+#include "panorama/PanoramaHttp.h"
+#include "rpc/RpcErrors.h"
+#include "services/CameraServices.h"
+#include "services/JsonValues.h"
+#include "services/ServiceRequests.h"
 
 namespace kelomira::camera::bridge {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "BridgeSettings.h"
-#include "CameraBackend.h"
-#include "CameraOptions.h"
-#include "CameraSetup.h"
-#include "ObjectIds.h"
-#include "OnvifClient.h"
-#include "PanoramaSweep.h"
-#include "PositionMapping.h"
-#include "TourRunner.h"
+#include "backend/CameraBackend.h"
+#include "bridge/BridgeSettings.h"
+#include "bridge/OnvifBridgeOptions.h"
+#include "bridge/PanoramaSweep.h"
+#include "bridge/TourRunner.h"
+#include "onvif/PositionMapping.h"
+#include "onvif/client/OnvifClient.h"
+#include "services/CameraSetup.h"
+#include "services/ObjectIds.h"
 
 namespace kelomira::camera::bridge {
 

@@ -1,4 +1,4 @@
-#include "PanoramaComposer.h"
+#include "bridge/PanoramaComposer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "Projection.h"
-#include "RgbImage.h"
+#include "panorama/RgbImage.h"
+#include "services/Projection.h"
 
 namespace kelomira::camera::bridge {
 

@@ -1,10 +1,10 @@
-#include "PanoramaSweep.h"
+#include "bridge/PanoramaSweep.h"
 
-#include "CameraMotion.h"
-#include "JpegDecoder.h"
-#include "JpegEncoder.h"
-#include "PanoramaComposer.h"
-#include "SweepGrid.h"
+#include "bridge/CameraMotion.h"
+#include "bridge/JpegDecoder.h"
+#include "bridge/PanoramaComposer.h"
+#include "bridge/SweepGrid.h"
+#include "panorama/JpegEncoder.h"
 
 namespace kelomira::camera::bridge {
 

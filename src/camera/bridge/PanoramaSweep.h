@@ -7,11 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "BridgeSettings.h"
-#include "OnvifClient.h"
-#include "PanoramaService.h"
-#include "PositionMapping.h"
-#include "StopSignal.h"
+#include "bridge/BridgeSettings.h"
+#include "bridge/StopSignal.h"
+#include "onvif/PositionMapping.h"
+#include "onvif/client/OnvifClient.h"
+#include "panorama/PanoramaService.h"
 
 namespace kelomira::camera::bridge {
 

@@ -1,9 +1,9 @@
-#include "SweepGrid.h"
+#include "bridge/SweepGrid.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Projection.h"
+#include "services/Projection.h"
 
 namespace kelomira::camera::bridge {
 

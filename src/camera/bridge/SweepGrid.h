@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "BridgeSettings.h"
-#include "PositionMapping.h"
-#include "PtzTypes.h"
+#include "bridge/BridgeSettings.h"
+#include "onvif/PositionMapping.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera::bridge {
 

@@ -1,6 +1,6 @@
-#include "TourRunner.h"
+#include "bridge/TourRunner.h"
 
-#include "CameraMotion.h"
+#include "bridge/CameraMotion.h"
 
 namespace kelomira::camera::bridge {
 

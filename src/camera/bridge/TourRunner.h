@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "OnvifClient.h"
-#include "PositionMapping.h"
-#include "StopSignal.h"
+#include "bridge/StopSignal.h"
+#include "onvif/PositionMapping.h"
+#include "onvif/client/OnvifClient.h"
 
 namespace kelomira::camera::bridge {
 

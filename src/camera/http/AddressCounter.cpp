@@ -1,4 +1,4 @@
-#include "AddressCounter.h"
+#include "http/AddressCounter.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "CameraHttpServer.h"
+#include "http/CameraHttpServer.h"
 
 #include <sys/socket.h>
 

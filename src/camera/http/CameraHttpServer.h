@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ConnectionLimits.h"
-#include "ConnectionScheduler.h"
+#include "http/ConnectionLimits.h"
+#include "http/ConnectionScheduler.h"
 
 namespace kelomira::camera {
 

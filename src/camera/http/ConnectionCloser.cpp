@@ -1,4 +1,4 @@
-#include "ConnectionCloser.h"
+#include "http/ConnectionCloser.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "ConnectionScheduler.h"
+#include "http/ConnectionScheduler.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AddressCounter.h"
-#include "ConnectionLimits.h"
-#include "ConnectionStream.h"
-#include "PeerConnection.h"
-#include "UniqueFd.h"
+#include "http/AddressCounter.h"
+#include "http/ConnectionLimits.h"
+#include "http/ConnectionStream.h"
+#include "http/PeerConnection.h"
+#include "http/UniqueFd.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "ConnectionStream.h"
+#include "http/ConnectionStream.h"
 
 #include <poll.h>
 #include <sys/socket.h>

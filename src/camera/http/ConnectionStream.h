@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "PeerConnection.h"
+#include "http/PeerConnection.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "PeerConnection.h"
+#include "http/PeerConnection.h"
 
 namespace kelomira::camera {
 

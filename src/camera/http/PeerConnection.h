@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "AddressCounter.h"
-#include "RequestFraming.h"
-#include "UniqueFd.h"
+#include "http/AddressCounter.h"
+#include "http/RequestFraming.h"
+#include "http/UniqueFd.h"
 
 namespace kelomira::camera {
 

@@ -1,11 +1,11 @@
-#include "RequestBody.h"
+#include "http/RequestBody.h"
 
 #include <httplib.h>
 #include <strings.h>
 
 #include <cstdint>
 
-#include "ConnectionScheduler.h"
+#include "http/ConnectionScheduler.h"
 
 namespace kelomira::camera {
 

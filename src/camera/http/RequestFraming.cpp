@@ -1,4 +1,4 @@
-#include "RequestFraming.h"
+#include "http/RequestFraming.h"
 
 #include <algorithm>
 #include <array>

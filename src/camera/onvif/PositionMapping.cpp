@@ -1,4 +1,4 @@
-#include "PositionMapping.h"
+#include "onvif/PositionMapping.h"
 
 #include <algorithm>
 #include <cmath>

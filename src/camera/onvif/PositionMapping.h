@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "PtzTypes.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera::onvif {
 

@@ -1,6 +1,6 @@
-#include "SoapFault.h"
+#include "onvif/SoapFault.h"
 
-#include "SoapXml.h"
+#include "onvif/SoapXml.h"
 
 namespace kelomira::camera::onvif {
 

@@ -1,4 +1,4 @@
-#include "SoapXml.h"
+#include "onvif/SoapXml.h"
 
 #include <charconv>
 #include <cmath>

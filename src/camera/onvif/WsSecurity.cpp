@@ -1,4 +1,4 @@
-#include "WsSecurity.h"
+#include "onvif/WsSecurity.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -11,7 +11,7 @@
 #include <charconv>
 #include <ctime>
 
-#include "SoapXml.h"
+#include "onvif/SoapXml.h"
 
 namespace kelomira::camera::onvif {
 

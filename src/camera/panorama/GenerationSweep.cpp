@@ -1,4 +1,4 @@
-#include "GenerationSweep.h"
+#include "panorama/GenerationSweep.h"
 
 #include <algorithm>
 

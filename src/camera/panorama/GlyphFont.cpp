@@ -1,4 +1,4 @@
-#include "GlyphFont.h"
+#include "panorama/GlyphFont.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "RgbImage.h"
+#include "panorama/RgbImage.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "JpegEncoder.h"
+#include "panorama/JpegEncoder.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <csetjmp>

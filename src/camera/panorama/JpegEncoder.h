@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "RgbImage.h"
+#include "panorama/RgbImage.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "PanoramaHttp.h"
+#include "panorama/PanoramaHttp.h"
 
 #include <httplib.h>
 

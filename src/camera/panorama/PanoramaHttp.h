@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "PanoramaSettings.h"
+#include "panorama/PanoramaSettings.h"
 
 namespace httplib {
 struct Response;

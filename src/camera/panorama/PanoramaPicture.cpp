@@ -1,12 +1,12 @@
-#include "PanoramaPicture.h"
+#include "panorama/PanoramaPicture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "GlyphFont.h"
-#include "Projection.h"
+#include "panorama/GlyphFont.h"
+#include "services/Projection.h"
 
 namespace kelomira::camera {
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "CameraSetup.h"
-#include "Projection.h"
-#include "PtzTypes.h"
-#include "RgbImage.h"
+#include "panorama/RgbImage.h"
+#include "services/CameraSetup.h"
+#include "services/Projection.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera {
 

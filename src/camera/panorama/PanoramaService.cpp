@@ -1,11 +1,11 @@
-#include "PanoramaService.h"
+#include "panorama/PanoramaService.h"
 
 #include <chrono>
 
-#include "JpegEncoder.h"
-#include "PanoramaHttp.h"
-#include "PanoramaPicture.h"
-#include "RpcErrors.h"
+#include "panorama/JpegEncoder.h"
+#include "panorama/PanoramaHttp.h"
+#include "panorama/PanoramaPicture.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::camera {
 

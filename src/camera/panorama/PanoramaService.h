@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CameraSetup.h"
-#include "GenerationSweep.h"
-#include "PanoramaSettings.h"
-#include "PtzTypes.h"
-#include "RpcRouter.h"
+#include "panorama/GenerationSweep.h"
+#include "panorama/PanoramaSettings.h"
+#include "rpc/RpcRouter.h"
+#include "services/CameraSetup.h"
+#include "services/PtzTypes.h"
 
 namespace httplib {
 struct Response;

@@ -1,11 +1,11 @@
-#include "PanoramaSettings.h"
+#include "panorama/PanoramaSettings.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
-#include "Faults.h"
-#include "ScenarioFieldReader.h"
+#include "rpc/Faults.h"
+#include "scenario/ScenarioFieldReader.h"
 
 namespace kelomira::camera {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "RpcErrors.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::camera {
 

@@ -1,6 +1,6 @@
-#include "Faults.h"
+#include "rpc/Faults.h"
 
-#include "RpcErrors.h"
+#include "rpc/RpcErrors.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "ReplyCache.h"
+#include "rpc/ReplyCache.h"
 
 #include <openssl/evp.h>
 

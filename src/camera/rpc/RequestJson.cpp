@@ -1,4 +1,4 @@
-#include "RequestJson.h"
+#include "rpc/RequestJson.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "RequestLog.h"
+#include "rpc/RequestLog.h"
 
 #include <algorithm>
 

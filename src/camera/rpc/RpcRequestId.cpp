@@ -1,4 +1,4 @@
-#include "RpcRequestId.h"
+#include "rpc/RpcRequestId.h"
 
 namespace kelomira::camera {
 

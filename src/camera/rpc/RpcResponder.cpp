@@ -1,11 +1,11 @@
-#include "RpcResponder.h"
+#include "rpc/RpcResponder.h"
 
 #include <httplib.h>
 
 #include <memory>
 #include <optional>
 
-#include "RpcRequestId.h"
+#include "rpc/RpcRequestId.h"
 
 namespace kelomira::camera {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "Faults.h"
-#include "ReplyCache.h"
-#include "RpcRouter.h"
+#include "rpc/Faults.h"
+#include "rpc/ReplyCache.h"
+#include "rpc/RpcRouter.h"
 
 namespace httplib {
 struct Response;

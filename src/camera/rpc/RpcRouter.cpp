@@ -1,9 +1,9 @@
-#include "RpcRouter.h"
+#include "rpc/RpcRouter.h"
 
 #include <mutex>
 
-#include "RpcErrors.h"
-#include "RpcRequestId.h"
+#include "rpc/RpcErrors.h"
+#include "rpc/RpcRequestId.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "ScenarioFieldReader.h"
+#include "scenario/ScenarioFieldReader.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "CameraServices.h"
+#include "services/CameraServices.h"
 
-#include "ServiceRequests.h"
+#include "services/ServiceRequests.h"
 
 namespace kelomira::camera {
 

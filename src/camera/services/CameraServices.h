@@ -5,10 +5,10 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "CameraSetup.h"
-#include "ObjectIds.h"
-#include "PtzModel.h"
-#include "RpcRouter.h"
+#include "rpc/RpcRouter.h"
+#include "services/CameraSetup.h"
+#include "services/ObjectIds.h"
+#include "services/PtzModel.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "CameraSetup.h"
+#include "services/CameraSetup.h"
 
 #include <algorithm>
 

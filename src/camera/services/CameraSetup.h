@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PtzTypes.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera {
 

@@ -1,7 +1,7 @@
 // The "configManager" service: the stored preset, tour and movement configuration.
-#include "CameraServices.h"
-#include "JsonValues.h"
-#include "ServiceRequests.h"
+#include "services/CameraServices.h"
+#include "services/JsonValues.h"
+#include "services/ServiceRequests.h"
 
 namespace kelomira::camera {
 

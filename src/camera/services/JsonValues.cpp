@@ -1,4 +1,4 @@
-#include "JsonValues.h"
+#include "services/JsonValues.h"
 
 #include <cmath>
 #include <limits>

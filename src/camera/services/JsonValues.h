@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "PtzTypes.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera {
 

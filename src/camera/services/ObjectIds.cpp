@@ -1,4 +1,4 @@
-#include "ObjectIds.h"
+#include "services/ObjectIds.h"
 
 #include <random>
 

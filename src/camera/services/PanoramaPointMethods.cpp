@@ -2,10 +2,10 @@
 #include <optional>
 #include <vector>
 
-#include "CameraServices.h"
-#include "JsonValues.h"
-#include "Projection.h"
-#include "ServiceRequests.h"
+#include "services/CameraServices.h"
+#include "services/JsonValues.h"
+#include "services/Projection.h"
+#include "services/ServiceRequests.h"
 
 namespace kelomira::camera {
 

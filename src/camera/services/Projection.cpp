@@ -1,4 +1,4 @@
-#include "Projection.h"
+#include "services/Projection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #ifndef KELOMIRA_CAMERA_SERVICES_PROJECTION_H
 #define KELOMIRA_CAMERA_SERVICES_PROJECTION_H
 
-#include "PtzTypes.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera {
 

@@ -1,9 +1,9 @@
 // The "ptz" service: status, presets, absolute moves and the preset and tour commands.
 #include <optional>
 
-#include "CameraServices.h"
-#include "JsonValues.h"
-#include "ServiceRequests.h"
+#include "services/CameraServices.h"
+#include "services/JsonValues.h"
+#include "services/ServiceRequests.h"
 
 namespace kelomira::camera {
 

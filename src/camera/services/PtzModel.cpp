@@ -1,4 +1,4 @@
-#include "PtzModel.h"
+#include "services/PtzModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "CameraSetup.h"
-#include "PtzTypes.h"
+#include "services/CameraSetup.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "PtzTypes.h"
+#include "services/PtzTypes.h"
 
 #include <algorithm>
 #include <cmath>

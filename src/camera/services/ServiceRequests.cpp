@@ -1,6 +1,6 @@
-#include "ServiceRequests.h"
+#include "services/ServiceRequests.h"
 
-#include "JsonValues.h"
+#include "services/JsonValues.h"
 
 namespace kelomira::camera {
 

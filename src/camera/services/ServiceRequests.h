@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PtzTypes.h"
-#include "RpcErrors.h"
-#include "RpcRouter.h"
+#include "rpc/RpcErrors.h"
+#include "rpc/RpcRouter.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "SetupReader.h"
+#include "services/SetupReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "JsonValues.h"
-#include "ScenarioFieldReader.h"
+#include "scenario/ScenarioFieldReader.h"
+#include "services/JsonValues.h"
 
 namespace kelomira::camera {
 

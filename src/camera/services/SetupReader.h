@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "CameraSetup.h"
+#include "services/CameraSetup.h"
 
 namespace kelomira::camera {
 

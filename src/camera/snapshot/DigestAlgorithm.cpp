@@ -1,4 +1,4 @@
-#include "DigestAlgorithm.h"
+#include "snapshot/DigestAlgorithm.h"
 
 #include <openssl/evp.h>
 

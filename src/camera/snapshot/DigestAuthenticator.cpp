@@ -1,4 +1,4 @@
-#include "DigestAuthenticator.h"
+#include "snapshot/DigestAuthenticator.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -6,8 +6,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "DigestHeader.h"
 #include "LoginProof.h"
+#include "snapshot/DigestHeader.h"
 
 namespace kelomira::camera {
 

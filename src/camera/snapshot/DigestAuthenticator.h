@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DigestAlgorithm.h"
+#include "snapshot/DigestAlgorithm.h"
 
 namespace kelomira::camera {
 

@@ -1,4 +1,4 @@
-#include "DigestHeader.h"
+#include "snapshot/DigestHeader.h"
 
 #include <strings.h>
 #include <cctype>

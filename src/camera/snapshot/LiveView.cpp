@@ -1,9 +1,9 @@
-#include "LiveView.h"
+#include "snapshot/LiveView.h"
 
-#include "JpegEncoder.h"
-#include "PanoramaPicture.h"
-#include "Projection.h"
-#include "SnapshotCaption.h"
+#include "panorama/JpegEncoder.h"
+#include "panorama/PanoramaPicture.h"
+#include "services/Projection.h"
+#include "snapshot/SnapshotCaption.h"
 
 namespace kelomira::camera {
 

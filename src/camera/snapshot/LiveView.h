@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CameraSetup.h"
-#include "PtzTypes.h"
-#include "RgbImage.h"
+#include "panorama/RgbImage.h"
+#include "services/CameraSetup.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera {
 

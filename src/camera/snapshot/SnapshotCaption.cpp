@@ -1,4 +1,4 @@
-#include "SnapshotCaption.h"
+#include "snapshot/SnapshotCaption.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "GlyphFont.h"
+#include "panorama/GlyphFont.h"
 
 namespace kelomira::camera {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <string>
 
-#include "PtzTypes.h"
-#include "RgbImage.h"
+#include "panorama/RgbImage.h"
+#include "services/PtzTypes.h"
 
 namespace kelomira::camera {
 

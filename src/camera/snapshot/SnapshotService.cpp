@@ -1,4 +1,4 @@
-#include "SnapshotService.h"
+#include "snapshot/SnapshotService.h"
 
 #include <httplib.h>
 

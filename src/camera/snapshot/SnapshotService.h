@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "DigestAuthenticator.h"
-#include "LoginService.h"
-#include "SnapshotSettings.h"
+#include "account/LoginService.h"
+#include "snapshot/DigestAuthenticator.h"
+#include "snapshot/SnapshotSettings.h"
 
 namespace httplib {
 struct Request;

@@ -1,8 +1,8 @@
-#include "SnapshotSettings.h"
+#include "snapshot/SnapshotSettings.h"
 
 #include <algorithm>
 
-#include "ScenarioFieldReader.h"
+#include "scenario/ScenarioFieldReader.h"
 
 namespace kelomira::camera {
 

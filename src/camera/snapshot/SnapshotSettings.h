@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DigestAlgorithm.h"
+#include "snapshot/DigestAlgorithm.h"
 
 namespace kelomira::camera {
 

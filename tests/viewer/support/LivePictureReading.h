@@ -3,7 +3,7 @@
 // Reading the camera's live picture back: what the camera wrote in its corner, and how many pictures the
 // camera was asked for.
 #include "CameraServer.h"
-#include "GlyphFont.h"
+#include "panorama/GlyphFont.h"
 
 #include <QColor>
 #include <QImage>

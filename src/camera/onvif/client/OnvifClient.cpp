@@ -1,11 +1,11 @@
-#include "OnvifClient.h"
+#include "onvif/client/OnvifClient.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "LoginProof.h"
-#include "SoapXml.h"
-#include "WsSecurity.h"
+#include "onvif/SoapXml.h"
+#include "onvif/WsSecurity.h"
 
 namespace kelomira::camera::onvif {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "OnvifHttp.h"
-#include "OnvifReplies.h"
-#include "OnvifResult.h"
-#include "PositionMapping.h"
+#include "onvif/PositionMapping.h"
+#include "onvif/client/OnvifHttp.h"
+#include "onvif/client/OnvifReplies.h"
+#include "onvif/client/OnvifResult.h"
 
 namespace kelomira::camera::onvif {
 

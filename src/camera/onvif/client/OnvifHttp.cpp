@@ -1,4 +1,4 @@
-#include "OnvifHttp.h"
+#include "onvif/client/OnvifHttp.h"
 
 #include <curl/curl.h>
 

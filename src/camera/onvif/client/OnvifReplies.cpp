@@ -1,12 +1,12 @@
-#include "OnvifReplies.h"
+#include "onvif/client/OnvifReplies.h"
 
 #include <cctype>
 #include <charconv>
 #include <ctime>
 
-#include "RequestLog.h"
-#include "SoapFault.h"
-#include "SoapXml.h"
+#include "onvif/SoapFault.h"
+#include "onvif/SoapXml.h"
+#include "rpc/RequestLog.h"
 
 namespace kelomira::camera::onvif {
 

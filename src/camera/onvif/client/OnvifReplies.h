@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "OnvifResult.h"
-#include "PositionMapping.h"
+#include "onvif/PositionMapping.h"
+#include "onvif/client/OnvifResult.h"
 
 namespace kelomira::camera::onvif {
 

@@ -1,9 +1,9 @@
 // The operations of the ONVIF face: device, media and PTZ services over the simulated camera.
 #include <ctime>
 
-#include "OnvifFace.h"
-#include "SoapXml.h"
-#include "WsSecurity.h"
+#include "onvif/SoapXml.h"
+#include "onvif/WsSecurity.h"
+#include "onvif/face/OnvifFace.h"
 
 namespace kelomira::camera::onvif {
 

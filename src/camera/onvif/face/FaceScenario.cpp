@@ -1,6 +1,6 @@
-#include "FaceScenario.h"
+#include "onvif/face/FaceScenario.h"
 
-#include "ScenarioFieldReader.h"
+#include "scenario/ScenarioFieldReader.h"
 
 namespace kelomira::camera::onvif {
 

@@ -1,12 +1,12 @@
-#include "OnvifFace.h"
+#include "onvif/face/OnvifFace.h"
 
 #include <httplib.h>
 #include <sys/socket.h>
 
-#include "CameraHttpServer.h"
 #include "LoginProof.h"
-#include "SoapXml.h"
-#include "WsSecurity.h"
+#include "http/CameraHttpServer.h"
+#include "onvif/SoapXml.h"
+#include "onvif/WsSecurity.h"
 
 namespace kelomira::camera::onvif {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "CameraServices.h"
-#include "ConnectionLimits.h"
-#include "LoginService.h"
-#include "PositionMapping.h"
-#include "RequestLog.h"
-#include "SoapFault.h"
+#include "account/LoginService.h"
+#include "http/ConnectionLimits.h"
+#include "onvif/PositionMapping.h"
+#include "onvif/SoapFault.h"
+#include "rpc/RequestLog.h"
+#include "services/CameraServices.h"
 
 namespace kelomira::camera {
 class CameraHttpServer;
