@@ -85,6 +85,16 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// For a failure's message: whether the viewer still runs, and what it wrote on standard error (a sanitizer's
+// report, say).
+std::string ViewerState(ViewerProcess& viewer) {
+    const Finished now = viewer.Wait(0);
+    const std::string state = viewer.IsRunning()
+                                  ? "the viewer still runs"
+                                  : "the viewer ended, exit code " + std::to_string(now.exitCode);
+    return state + "; it wrote:\n" + now.errors.toStdString();
+}
+
 TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheViewBox) {
     ViewerProcess viewer("xcb");
     viewer.Set("DISPLAY", display_);
@@ -121,7 +131,7 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
         << "the live picture did not change after the click";
     ASSERT_TRUE(
         WaitFor([&] { return ReadFile(requests).contains("\"method\":\"ptz.moveAbsolutely\""); }, 5000))
-        << "no ptz.moveAbsolutely reached the camera";
+        << "no ptz.moveAbsolutely reached the camera; " << ViewerState(viewer);
     // The box follows to the spot once the panel has dealt with the click.
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -129,7 +139,7 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
             return !box.isEmpty() && std::abs(box.center().x() - spot.x()) <= 4;
         },
         10000, 250))
-        << "the view box did not move to the spot clicked";
+        << "the view box did not move to the spot clicked; " << ViewerState(viewer);
 
     // The generate button starts a generation; at its end the new panorama comes down and is shown.
     Click(places.generateButton.center());
@@ -137,9 +147,9 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
         [&] { return ReadFile(requests).contains("\"method\":\"keloMiraControl.startGenerateKeloMira\""); },
         10000))
         << "the click on the generate button started nothing; the camera received:\n"
-        << ReadFile(requests).toStdString();
+        << ReadFile(requests).toStdString() << ViewerState(viewer);
     ASSERT_TRUE(WaitFor([&] { return ReadFile(requests).contains("/kelomira/panorama-2.jpg"); }, 15000))
-        << "the new panorama was not downloaded";
+        << "the new panorama was not downloaded; " << ViewerState(viewer);
     const QImage panorama(FindPanorama(images));
     ASSERT_FALSE(panorama.isNull());
     QRect box;
