@@ -3,6 +3,9 @@
 #include "QrxRecords.h"
 #include "device/DeviceRequest.h"
 #include "toolkit/CPainter.h"
+#include "toolkit/CSkinButton.h"
+#include "toolkit/CSkinDialog.h"
+#include "toolkit/ControlId.h"
 
 #include "DeviceFixture.h"
 #include "MessageReceiver.h"
@@ -104,6 +107,39 @@ inline QColor Translucent(const QColor& colour, const QColor& under) {
     auto channel = [](int over, int base) { return base + ((over - base) * 35 + 127) / 255; };
     return QColor(channel(colour.red(), under.red()), channel(colour.green(), under.green()),
                   channel(colour.blue(), under.blue()));
+}
+
+// A panel's control as it is placed and drawn: where it stands in the panel and how it looks.
+struct PlacedControl {
+    int id;
+    QRect place;
+    int skin;  // a kelomira::ButtonSkin
+};
+
+// How a button of the given skin, size, caption and checked state looks, to hold a control's skin against.
+inline QImage SkinnedButton(int skin, const QSize& size, const QString& caption, bool checked) {
+    kelomira::CSkinDialog dialog;
+    auto* button = new kelomira::CSkinButton(&dialog);
+    kelomira::SetControlId(button, 1);
+    button->setText(caption);
+    button->SetChecked(checked);
+    button->setGeometry(QRect(QPoint(0, 0), size));
+    dialog.SetButtonSkin(1, skin);
+    return button->grab().toImage();
+}
+
+// Every control of the table stands at its place in panel and looks as its skin does.
+inline void ExpectControlsAsTabled(QWidget& panel, const std::vector<PlacedControl>& table) {
+    for (const PlacedControl& row : table) {
+        SCOPED_TRACE("control " + std::to_string(row.id));
+        auto* button = qobject_cast<kelomira::CSkinButton*>(kelomira::FindControl(&panel, row.id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), row.place);
+        EXPECT_FALSE(button->isHidden());
+        EXPECT_TRUE(button->grab().toImage() ==
+                    SkinnedButton(row.skin, row.place.size(), button->text(), button->IsChecked()))
+            << "not drawn with skin " << row.skin;
+    }
 }
 
 inline bool IsCanvasMessage(QRgb p) {

@@ -110,6 +110,21 @@ TEST_F(PresetPanelTest, PagesOfEightWithArrowsThatStopAtTheEnds) {
     EXPECT_TRUE(Sent("ptz.start").empty()) << "paging sends nothing";
 }
 
+TEST_F(PresetPanelTest, ControlsStandWhereTheirTableSaysWithTheirSkins) {
+    UseCamera({{"presets", NumberedPresets(9)}});
+    panel_->SetActive(true);
+    const std::vector<PlacedControl> table = {
+        {1002, {4, 1, 22, 22}, SkinSquare},     {1008, {30, 1, 22, 22}, SkinSquare},
+        {1009, {4, 24, 22, 22}, SkinSquare},    {1010, {30, 24, 22, 22}, SkinSquare},
+        {1011, {4, 47, 22, 22}, SkinSquare},    {1012, {30, 47, 22, 22}, SkinSquare},
+        {1013, {4, 70, 22, 22}, SkinSquare},    {1014, {30, 70, 22, 22}, SkinSquare},
+        {1015, {0, 98, 11, 11}, SkinLeftArrow}, {1016, {46, 98, 11, 11}, SkinRightArrow},
+    };
+    ExpectControlsAsTabled(*panel_, table);
+    EXPECT_EQ(Indicator().geometry(), QRect(11, 98, 35, 11));
+    EXPECT_EQ(Indicator().alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+}
+
 TEST_F(PresetPanelTest, ASlotCallsItsPresetOnThatPageAndStaysSelected) {
     // Numbers far from their places in the list, so that a number sent is not an index.
     json presets = NumberedPresets(12);

@@ -81,6 +81,24 @@ protected:
         return Overlay([&](CPainter* painter) { CTourDlg::CanvasDraw(painter, panel_.get()); });
     }
 
+    // The selected tour as its rule draws it: every point's box, outlined then filled, and then one line, two
+    // pixels wide, from the middle of each box's right edge to the middle of the next box's left edge.
+    static QImage TourAsItsRuleDraws(const PtzTourEntry& tour) {
+        return Overlay([&](CPainter* painter) {
+            for (int j = 0; j < tour.pointCount; ++j) {
+                const QrxRect& box = tour.pointRects[j];
+                painter->DrawFrame(box.left, box.top, box.right, box.bottom, 1, Rgb(154, 205, 53));
+                painter->FillArea(box, Rgb(169, 255, 0), false);
+            }
+            for (int j = 0; j + 1 < tour.pointCount; ++j) {
+                const QrxRect& from = tour.pointRects[j];
+                const QrxRect& to = tour.pointRects[j + 1];
+                painter->DrawLine(from.right, (from.top + from.bottom) / 2, to.left, (to.top + to.bottom) / 2,
+                                  2, Rgb(166, 250, 0));
+            }
+        });
+    }
+
     const PtzTourEntry& TourAt(int t) { return panel_->Tours().tours[t]; }
 
     std::unique_ptr<CTourDlg> panel_;
@@ -105,6 +123,19 @@ TEST_F(TourPanelTest, OneButtonPerTourWithStartAndStop) {
         EXPECT_EQ(!panel_->StopButton()->isHidden(), !row.captions.empty());
         EXPECT_TRUE(panel_->SlotButton(0)->IsChecked()) << "tour 0 is selected from the start";
     }
+}
+
+TEST_F(TourPanelTest, ControlsStandWhereTheirTableSaysWithTheirSkins) {
+    UseCamera({{"presets", NumberedPresets(3)}, {"tours", ToursOf(8)}});
+    panel_->SetActive(true);
+    const std::vector<PlacedControl> table = {
+        {1003, {4, 1, 22, 22}, SkinSquare},  {1020, {30, 1, 22, 22}, SkinSquare},
+        {1021, {4, 24, 22, 22}, SkinSquare}, {1022, {30, 24, 22, 22}, SkinSquare},
+        {1023, {4, 47, 22, 22}, SkinSquare}, {1024, {30, 47, 22, 22}, SkinSquare},
+        {1025, {4, 70, 22, 22}, SkinSquare}, {1026, {30, 70, 22, 22}, SkinSquare},
+        {1027, {4, 93, 22, 22}, SkinPlay},   {1028, {30, 93, 22, 22}, SkinStop},
+    };
+    ExpectControlsAsTabled(*panel_, table);
 }
 
 TEST_F(TourPanelTest, EveryPointTakesItsPresetsBoxAndThePathJoinsThem) {
@@ -137,6 +168,37 @@ TEST_F(TourPanelTest, EveryPointTakesItsPresetsBoxAndThePathJoinsThem) {
     EXPECT_TRUE(Near(Pixel(overlay, first.left + 3, first.top + 3), Translucent(kPointFill, Qt::white), 2));
     const QrxRect& other = TourAt(0).pointRects[0];  // preset 1, in no close-up
     EXPECT_EQ(Pixel(overlay, other.left + 1, other.bottom - 2), qRgb(255, 255, 255));
+}
+
+TEST_F(TourPanelTest, TheOverlayIsTheSelectedToursBoxesAndPathAndNothingElse) {
+    UseCamera({{"presets", NumberedPresets(5)},
+               {"tours", {Tour("one point", {2}), Tour("three points", {0, 3, 1}), Tour("two", {4, 0})}}});
+    panel_->SetActive(true);
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE("tour " + std::to_string(t));
+        panel_->SelectTour(t, t == 0 ? 1003 : 1019 + t);
+        ASSERT_GE(TourAt(t).pointCount, 1);
+        const QImage drawn = PanelOverlay();
+        EXPECT_NE(drawn, FilledImage(kCanvas.right, kCanvas.bottom));
+        EXPECT_EQ(drawn, TourAsItsRuleDraws(TourAt(t)));
+    }
+
+    // Inactive, the panel draws nothing on the canvas.
+    panel_->SetActive(false);
+    EXPECT_EQ(PanelOverlay(), FilledImage(kCanvas.right, kCanvas.bottom));
+}
+
+TEST_F(TourPanelTest, InactiveThePanelWritesNoStatusAndItsTooltipsFollowTheTexts) {
+    UseCamera(
+        {{"presets", NumberedPresets(2)}, {"faults", {{"configManager.getConfig", {{"error", true}}}}}});
+    panel_->setGeometry(0, 0, 58, 115);
+    panel_->SetActive(true);
+    ASSERT_FALSE(StatusText(*panel_).isEmpty());
+    view_.texts = {{"Start", "Starten"}, {"Stop", "Anhalten"}};
+    panel_->SetActive(false);
+    EXPECT_TRUE(StatusText(*panel_).isEmpty()) << "the status text is written only while active";
+    EXPECT_EQ(panel_->StartButton()->toolTip(), "Starten") << "deactivation refreshes the tooltips too";
+    EXPECT_EQ(panel_->StopButton()->toolTip(), "Anhalten");
 }
 
 TEST_F(TourPanelTest, TheSelectedTourIsDrawnOnTheViewsCanvas) {

@@ -2,6 +2,7 @@
 #include "generation/GenerateController.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
+#include "platform/PostedMessage.h"
 #include "position/PtzPositionDlg.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/CSkinSlider.h"
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,15 @@ const char* NoText(const char*, void*, int) {
 }
 
 int gUserData = 1;
+
+// A lookup whose answers the test changes: it reads the table its user data points to.
+const char* FromTable(const char* key, void* table, int) {
+    thread_local std::string text;
+    const auto& texts = *static_cast<std::map<std::string, std::string>*>(table);
+    const auto found = texts.find(key);
+    text = found != texts.end() ? found->second : key;
+    return text.c_str();
+}
 
 }  // namespace
 
@@ -351,4 +364,124 @@ TEST_F(ViewDialogTest, AHostThatDestroysItsWindowFirstCanStillReleaseTheHandle) 
     EXPECT_NE(std::find(texts.begin(), texts.end(),
                         "ReleaseKeloMira: the view went with its parent window before the release\n"),
               texts.end());
+}
+
+TEST_F(ViewDialogTest, ModesAndGenerationFollowTheirRulesEventByEvent) {
+    RestartCamera(R"({"panorama": {"durationMs": 60000}})");
+    CKeloMiraDlg& view = ShowPanel(German, &gUserData);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+    const auto click = [&](int control) {
+        return [this, control] {
+            QTest::mouseClick(host_.windowHandle(), Qt::LeftButton, {},
+                              View().Button(control)->mapTo(&host_, QPoint(27, 11)));
+        };
+    };
+    const auto generationEnds = [&](uintptr_t result) {
+        return [&view, result] {
+            PostMessageTo(&view, UM_GENERATE_END, result, 0);
+            QCoreApplication::sendPostedEvents(&view);
+        };
+    };
+    const struct {
+        const char* event;
+        std::function<void()> happen;
+        int mode;
+        int checked;  // the one button of 1001, 1004, 1007 and 1019 drawn pressed
+        bool badge;
+        bool generating;
+        const char* generateCaption;
+        int stopRequests;  // sent by this event
+    } rows[] = {
+        {"preset button", click(kPresetButton), ModePreset, kPresetButton, false, false, "de:Generate", 1},
+        {"tour button", click(kTourButton), ModeTour, kTourButton, false, false, "de:Generate", 1},
+        {"generate button", click(kGenerateButton), ModeGenerate, kGenerateButton, true, true, "Halt", 1},
+        {"captions again while generating", [&] { handle_->SetTextLookup(German, &gUserData); }, ModeGenerate,
+         kGenerateButton, true, true, "Halt", 0},
+        {"generation ends in failure", generationEnds(0), ModePosition, kPositionButton, true, false,
+         "de:Generate", 2},
+        {"generate button again", click(kGenerateButton), ModeGenerate, kGenerateButton, true, true, "Halt",
+         1},
+        {"generation ends done", generationEnds(1), ModePosition, kPositionButton, true, false, "de:Generate",
+         2},
+        {"position button while nothing runs", click(kPositionButton), ModePosition, kPositionButton, true,
+         false, "de:Generate", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.event);
+        const size_t stops = Camera().CountRequests("keloMiraControl.stopGenerateKeloMira");
+        row.happen();
+        EXPECT_EQ(view.Mode(), row.mode);
+        for (int control : {kPositionButton, kPresetButton, kTourButton, kGenerateButton})
+            EXPECT_EQ(view.Button(control)->IsChecked(), control == row.checked) << control;
+        EXPECT_EQ(view.Button(kGotoBadge)->isVisible(), row.badge);
+        EXPECT_EQ(view.Controller()->IsGenerating(), row.generating);
+        for (int control : {kPositionButton, kPresetButton, kTourButton})
+            EXPECT_EQ(view.Button(control)->isEnabled(), !row.generating) << control;
+        EXPECT_EQ(Caption(kGenerateButton), row.generateCaption);
+        EXPECT_EQ(Camera().CountRequests("keloMiraControl.stopGenerateKeloMira"), stops + row.stopRequests);
+    }
+}
+
+TEST_F(ViewDialogTest, AnAttachmentWithoutALoginHandleChangesNothing) {
+    CKeloMiraDlg& view = ShowPanel();
+    const std::string address = view.DeviceAddressText();
+    for (int handle : {0, -1}) {
+        SCOPED_TRACE(handle);
+        EXPECT_TRUE(view.AttachDevice("192.0.2.9", 81, handle));
+        EXPECT_EQ(view.DeviceAddressText(), address);
+        EXPECT_EQ(view.PtzPositionPanel()->GetLoginHandle(), loginHandle_);
+        EXPECT_EQ(view.PresetPanel()->GetLoginHandle(), loginHandle_);
+        EXPECT_EQ(view.TourPanel()->GetLoginHandle(), loginHandle_);
+    }
+}
+
+TEST_F(ViewDialogTest, ASizeStepInAPanelsModeMovesThePanelToTheSideArea) {
+    for (const int mode : {ModePreset, ModeTour}) {
+        SCOPED_TRACE(mode);
+        CKeloMiraDlg& view = ShowPanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+        view.SetMode(mode);
+        QWidget& panel = mode == ModePreset ? static_cast<QWidget&>(*view.PresetPanel())
+                                            : static_cast<QWidget&>(*view.TourPanel());
+        for (const int x : {38, 76, 0}) {  // double, full width, compact
+            ReleaseSliderAt(x);
+            const QRect canvas = Geometry(kCanvasControl);
+            EXPECT_EQ(panel.geometry(), QRect(canvas.right() + 1, canvas.top(), 58, canvas.height())) << x;
+        }
+        handle_.reset();
+    }
+}
+
+TEST_F(ViewDialogTest, ALaterShowTakesTheNewImageDirectoryAndTheLookupsAnswersAgain) {
+    std::map<std::string, std::string> texts = {{"w_Preset", "Presets"}};
+    ShowPanel(FromTable, &texts);
+    ASSERT_EQ(Caption(kPresetButton), "Presets");
+    const std::string full = View().FullImagePath();
+    const std::string scaled = View().ScaledImagePath();
+    ASSERT_EQ(View().Canvas()->ImagePath(), full);
+
+    ImageDirectory elsewhere;
+    handle_->SetImageDirectory(elsewhere.Path("").c_str());
+    texts["w_Preset"] = "Voreinstellungen";
+    EXPECT_EQ(View().Canvas()->ImagePath(), full) << "nothing changes before the next show";
+    EXPECT_TRUE(handle_->Show(true));
+    EXPECT_EQ(View().Canvas()->ImagePath(), elsewhere.Path("127.0.0.1_kelomira.jpg"));
+    EXPECT_EQ(View().FullImagePath(), full) << "the paths given at creation stay";
+    EXPECT_EQ(View().ScaledImagePath(), scaled);
+    EXPECT_EQ(Caption(kPresetButton), "Voreinstellungen");
+}
+
+TEST_F(ViewDialogTest, ShowingFetchesTheCamerasPanoramaAndHidingHides) {
+    CKeloMiraDlg& view = ShowPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+    EXPECT_TRUE(view.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromStdString(view.FullImagePath())), 5000);
+    EXPECT_GE(Camera().CountRequests("http.get"), 1u) << "the panorama came from the camera";
+
+    EXPECT_TRUE(handle_->Show(false));
+    EXPECT_FALSE(view.isVisible());
+    const size_t downloads = Camera().CountRequests("http.get");
+    EXPECT_TRUE(handle_->Show(true));
+    EXPECT_TRUE(view.isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(Camera().CountRequests("http.get") > downloads, "every show fetches it", 5000);
 }
