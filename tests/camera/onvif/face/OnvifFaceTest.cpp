@@ -52,6 +52,9 @@ TEST_F(OnvifFace, TakesAFreshDigestOnceAndWithinItsTimeWindow) {
 
     EXPECT_TRUE(NotAuthorized(Post(request))) << "the same nonce again";
     EXPECT_TRUE(NotAuthorized(Post(onvif::Envelope({}, kGetProfiles)))) << "no token";
+    EXPECT_TRUE(NotAuthorized(Post(onvif::Envelope(
+        onvif::SecurityHeader("operator", kTestPassword, std::chrono::system_clock::now()), kGetProfiles))))
+        << "the account's password under another name";
     EXPECT_TRUE(
         NotAuthorized(Post(Signed(kGetProfiles, kTestPassword, std::chrono::system_clock::now() - 10min))));
     EXPECT_TRUE(
