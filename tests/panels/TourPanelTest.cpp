@@ -171,8 +171,13 @@ TEST_F(TourPanelTest, EveryPointTakesItsPresetsBoxAndThePathJoinsThem) {
 }
 
 TEST_F(TourPanelTest, TheOverlayIsTheSelectedToursBoxesAndPathAndNothingElse) {
-    UseCamera({{"presets", NumberedPresets(5)},
-               {"tours", {Tour("one point", {2}), Tour("three points", {0, 3, 1}), Tour("two", {4, 0})}}});
+    // Presets at different tilts, so that every segment of a path runs between boxes, never along one.
+    json presets = json::array();
+    const double places[][2] = {{20, 40}, {120, 10}, {220, 60}, {300, 30}, {60, -5}};
+    for (int i = 0; i < 5; ++i)
+        presets.push_back({{"Index", i + 1}, {"Name", "P"}, {"Position", {places[i][0], places[i][1], 4.0}}});
+    UseCamera({{"presets", presets},
+               {"tours", {Tour("one point", {2}), Tour("three points", {0, 1, 3}), Tour("two", {4, 2})}}});
     panel_->SetActive(true);
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE("tour " + std::to_string(t));
