@@ -447,6 +447,16 @@ TEST_F(ViewDialogTest, ASizeStepInAPanelsModeMovesThePanelToTheSideArea) {
             ReleaseSliderAt(x);
             const QRect canvas = Geometry(kCanvasControl);
             EXPECT_EQ(panel.geometry(), QRect(canvas.right() + 1, canvas.top(), 58, canvas.height())) << x;
+            // Inside the panel its controls keep their places at every size.
+            const auto places =
+                mode == ModePreset
+                    ? std::vector<std::pair<int, QRect>>{{1002, {4, 1, 22, 22}},
+                                                         {1015, {0, 98, 11, 11}},
+                                                         {1016, {46, 98, 11, 11}}}
+                    : std::vector<std::pair<int, QRect>>{
+                          {1003, {4, 1, 22, 22}}, {1027, {4, 93, 22, 22}}, {1028, {30, 93, 22, 22}}};
+            for (const auto& [control, place] : places)
+                EXPECT_EQ(FindControl(&panel, control)->geometry(), place) << control << " at " << x;
         }
         handle_.reset();
     }
