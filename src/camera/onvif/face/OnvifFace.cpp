@@ -237,14 +237,15 @@ std::optional<SoapFault> OnvifFace::CheckToken(const pugi::xml_node& header, con
         return refused;
     }
     const bool passed = token->user == user_ && DigestMatches(*token, password_);
+    // A nonce is good once: a captured request cannot be sent again. A replay proves nothing new, so it
+    // counts neither way (counted as a success, it would wipe the count of wrong guesses).
+    if (passed && !TakeNonce(token->nonce, now)) {
+        return refused;
+    }
     if (token->passwordType == ns::kPasswordDigest) {
         login_.RecordPasswordCheck(token->user, peer.remoteAddress, passed);
     }
-    // A nonce is good once: a captured request cannot be sent again.
-    if (!passed || !TakeNonce(token->nonce, now)) {
-        return refused;
-    }
-    return std::nullopt;
+    return passed ? std::nullopt : std::optional<SoapFault>(refused);
 }
 
 bool OnvifFace::TakeNonce(const std::string& nonce, std::chrono::system_clock::time_point now) {
@@ -254,10 +255,13 @@ bool OnvifFace::TakeNonce(const std::string& nonce, std::chrono::system_clock::t
         nonces_.erase(nonceOrder_.front().second);
         nonceOrder_.pop_front();
     }
-    if (!nonces_.insert(nonce).second) {
+    // Remembered by its bytes: base64 spells the same bytes in several ways (the unused bits of its last
+    // character), and each spelling would otherwise pass once.
+    const std::optional<std::string> bytes = Base64Decode(nonce);
+    if (!bytes || !nonces_.insert(*bytes).second) {
         return false;
     }
-    nonceOrder_.emplace_back(now, nonce);
+    nonceOrder_.emplace_back(now, *bytes);
     return true;
 }
 

@@ -65,6 +65,38 @@ TEST_F(OnvifFace, TakesAFreshDigestOnceAndWithinItsTimeWindow) {
     EXPECT_EQ(time->status, 200);
 }
 
+TEST_F(OnvifFace, ANonceSpelledAnotherWayIsTheSameNonce) {
+    const std::string request = Signed(kGetProfiles);
+    const std::string open = "EncodingType=\"" + std::string(onvif::ns::kBase64Binary) + "\">";
+    const std::size_t at = request.find(open) + open.size();
+    const std::string nonce = request.substr(at, request.find('<', at) - at);
+    ASSERT_EQ(nonce.size(), 24u);  // 16 bytes: the 22nd character carries 2 bits and 4 that are not used
+    ASSERT_EQ(nonce.substr(22), "==");
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t value = alphabet.find(nonce[21]);
+    ASSERT_EQ(Post(request)->status, 200);
+
+    for (std::size_t unused = 0; unused < 16; ++unused) {
+        std::string respelled = request;
+        respelled[at + 21] = alphabet[(value & 0x30) | unused];
+        SCOPED_TRACE(respelled.substr(at, 24));
+        EXPECT_EQ(onvif::Base64Decode(respelled.substr(at, 24)), onvif::Base64Decode(nonce));
+        EXPECT_TRUE(NotAuthorized(Post(respelled))) << "every spelling, this one's too, is the used nonce";
+    }
+}
+
+TEST_F(OnvifFace, AReplayedRequestLeavesTheCountOfWrongPasswords) {
+    const std::string request = Signed(kGetProfiles);
+    ASSERT_EQ(Post(request)->status, 200);
+    EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles, "guess 1"))));
+    EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles, "guess 2"))));
+    EXPECT_TRUE(NotAuthorized(Post(request))) << "the replay";
+    EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles, "guess 3"))));
+    EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles))))
+        << "three wrong guesses lock, the replay between them "
+           "notwithstanding";
+}
+
 TEST_F(OnvifFace, WrongPasswordsLockTheAccountAsTheLogInDoes) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles, "guess " + std::to_string(i)))));
