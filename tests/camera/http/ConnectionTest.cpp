@@ -106,6 +106,19 @@ TEST(CameraConnections, OneAddressHoldsAtMostItsShareOfConnections) {
     EXPECT_EQ(status, 404);
 }
 
+// A kept-alive connection serves 1000 requests, as the protocol says, and is then closed.
+TEST(CameraConnections, AConnectionCarriesAThousandRequests) {
+    auto camera = StartCamera();
+    ASSERT_TRUE(camera);
+    RawConnection connection(camera->Port());
+    ASSERT_TRUE(connection.Connected());
+    for (int i = 1; i <= 1000; ++i) {
+        ASSERT_TRUE(connection.Send(Head("HEAD /nothing"))) << "request " << i;  // replies without a body
+        ASSERT_EQ(connection.ReadStatus(2000), 404) << "request " << i;
+    }
+    EXPECT_TRUE(connection.ClosedWithin(2000));
+}
+
 TEST(CameraConnections, SlowPeersAreCutOffAtTheirDeadlines) {
     struct Case {
         const char* name;
