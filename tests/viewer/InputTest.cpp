@@ -8,6 +8,7 @@
 #include "ViewerCommandLine.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelomira::viewer;
 
@@ -78,33 +80,60 @@ protected:
 };
 
 TEST_F(PasswordFiles, GiveTheFirstLineAndNameWhatIsWrong) {
+    enum Kind { Regular, Missing, Fifo, Directory, Sparse };
     struct Row {
         const char* name;
-        QByteArray content;  // empty with exists false: no file
-        bool exists;
+        Kind kind;
+        QByteArray content;
         mode_t mode;
         QByteArray password;
         const char* problem;
         bool warned;
     };
+    const QByteArray longest(4096, 'p');
     const Row rows[] = {
-        {"private", "s3cret\nsecond line\n", true, 0600, "s3cret", nullptr, false},
-        {"written on Windows", "s3cret\r\n", true, 0600, "s3cret", nullptr, false},
-        {"no line ending", "s3cret", true, 0400, "s3cret", nullptr, false},
-        {"readable by all", "s3cret\n", true, 0644, "s3cret", nullptr, true},
-        {"readable by the group", "s3cret\n", true, 0640, "s3cret", nullptr, true},
-        {"empty", "", true, 0600, "", "is empty", false},
-        {"an empty first line", "\nlater\n", true, 0600, "", "is empty", false},
-        {"missing", "", false, 0600, "", "does not exist", false},
+        {"private", Regular, "s3cret\nsecond line\n", 0600, "s3cret", nullptr, false},
+        {"written on Windows", Regular, "s3cret\r\n", 0600, "s3cret", nullptr, false},
+        {"no line ending", Regular, "s3cret", 0400, "s3cret", nullptr, false},
+        {"readable by all", Regular, "s3cret\n", 0644, "s3cret", nullptr, true},
+        {"readable by the group", Regular, "s3cret\n", 0640, "s3cret", nullptr, true},
+        {"the longest password", Regular, longest + "\r\n", 0600, longest, nullptr, false},
+        {"empty", Regular, "", 0600, "", "is empty", false},
+        {"an empty first line", Regular, "\nlater\n", 0600, "", "is empty", false},
+        {"missing", Missing, "", 0600, "", "does not exist", false},
+        {"a line too long", Regular, QByteArray(5000, 'p') + "\n", 0600, "", "longer than 4096 bytes", false},
+        {"a NUL byte", Regular, QByteArray("s3c\0ret\n", 8), 0600, "", "NUL", false},
+        {"a FIFO, which would block", Fifo, "", 0600, "", "not a regular file", false},
+        {"a directory", Directory, "", 0700, "", "not a regular file", false},
+        {"a gigabyte with nothing in it", Sparse, "", 0600, "", "longer than 4096 bytes", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QString path = row.exists ? Write(row.name, row.content, row.mode) : dir_.filePath("none");
+        const QString path = dir_.filePath(row.name);
+        const QByteArray encoded = QFile::encodeName(path);
+        switch (row.kind) {
+            case Regular:
+                Write(row.name, row.content, row.mode);
+                break;
+            case Missing:
+                break;
+            case Fifo:
+                ASSERT_EQ(mkfifo(encoded.constData(), row.mode), 0);
+                break;
+            case Directory:
+                ASSERT_TRUE(QDir().mkdir(path));
+                break;
+            case Sparse:
+                Write(row.name, "", row.mode);
+                ASSERT_EQ(truncate(encoded.constData(), 1L << 30), 0);
+                break;
+        }
         const PasswordFileResult result = ReadPasswordFile(path);
         EXPECT_EQ(result.ok(), row.problem == nullptr);
         if (row.problem != nullptr) {
             EXPECT_TRUE(result.problem.contains(row.problem)) << result.problem.toStdString();
             EXPECT_TRUE(result.problem.contains(path));
+            EXPECT_TRUE(result.password.isEmpty());
         } else {
             EXPECT_EQ(result.password, row.password);
         }
