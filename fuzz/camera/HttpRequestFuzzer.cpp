@@ -38,6 +38,10 @@ void CheckFraming(std::string_view input) {
         return;
     }
     const std::string_view header = request.substr(0, headerEnd + 4);
+    // An ambiguous request is refused before its framing is read; any header may be asked about.
+    if (FramingIsAmbiguous(header)) {
+        return;
+    }
 
     RequestFraming framing;
     framing.Begin(header, maxBodyBytes);

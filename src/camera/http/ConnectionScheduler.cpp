@@ -34,6 +34,8 @@ constexpr std::string_view kTooManyConnections =
     "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 constexpr std::string_view kHeaderTooLarge =
     "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+constexpr std::string_view kBadRequest =
+    "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 constexpr std::string_view kRequestTimeout =
     "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 
@@ -235,7 +237,11 @@ void ConnectionScheduler::TakeArrivals() {
                 Dispatch(std::move(connection));
                 break;
             case Progress::HeaderTooLarge:
-                RefuseHeader(*connection);
+                RefuseHeader(*connection, kHeaderTooLarge);
+                Watch(std::move(connection));
+                break;
+            case Progress::AmbiguousFraming:
+                RefuseHeader(*connection, kBadRequest);
                 Watch(std::move(connection));
                 break;
         }
@@ -254,7 +260,11 @@ ConnectionScheduler::Progress ConnectionScheduler::Advance(PeerConnection& conne
             return connection.Pending().size() > limits_.maxHeaderBytes ? Progress::HeaderTooLarge
                                                                         : Progress::Wait;
         }
-        connection.framing.Begin(connection.Pending().substr(0, *headerEnd), limits_.maxBodyBytes);
+        const std::string_view header = connection.Pending().substr(0, *headerEnd);
+        if (FramingIsAmbiguous(header)) {
+            return Progress::AmbiguousFraming;
+        }
+        connection.framing.Begin(header, limits_.maxBodyBytes);
         connection.phase = PeerConnection::Phase::Body;
         connection.deadline = now + milliseconds(limits_.bodyTimeoutMs);
     }
@@ -274,8 +284,8 @@ std::size_t ConnectionScheduler::RequestLimit() const {
     return limits_.maxHeaderBytes + 2 * limits_.maxBodyBytes;
 }
 
-void ConnectionScheduler::RefuseHeader(PeerConnection& connection) {
-    SendWithoutWaiting(connection.fd, kHeaderTooLarge);
+void ConnectionScheduler::RefuseHeader(PeerConnection& connection, std::string_view reply) {
+    SendWithoutWaiting(connection.fd, reply);
     shutdown(connection.fd, SHUT_WR);
     connection.phase = PeerConnection::Phase::Lingering;
     connection.deadline = Clock::now() + milliseconds(limits_.lingerMs);
@@ -345,7 +355,10 @@ void ConnectionScheduler::OnReadable(Waiting::iterator entry) {
                 Dispatch(Unwatch(entry));
                 return;
             case Progress::HeaderTooLarge:
-                RefuseHeader(connection);
+                RefuseHeader(connection, kHeaderTooLarge);
+                return;
+            case Progress::AmbiguousFraming:
+                RefuseHeader(connection, kBadRequest);
                 return;
         }
     }

@@ -49,7 +49,7 @@ private:
     using Waiting = std::unordered_map<int, Connection>;
 
     void RunWaitingRoom();
-    enum class Progress { Wait, Whole, HeaderTooLarge };
+    enum class Progress { Wait, Whole, HeaderTooLarge, AmbiguousFraming };
 
     void TakeArrivals();
     // Moves the connection on by what it has read ahead.
@@ -57,7 +57,7 @@ private:
     // The most bytes a request may take, header and body with its framing.
     std::size_t RequestLimit() const;
     // 431, and the connection lingers.
-    void RefuseHeader(PeerConnection& connection);
+    void RefuseHeader(PeerConnection& connection, std::string_view reply);
     void OnReadable(Waiting::iterator entry);
     void CloseExpired();
     int MsToNextDeadline() const;

@@ -92,6 +92,61 @@ bool MethodTakesBody(std::string_view method) {
     return std::find(kMethods.begin(), kMethods.end(), method) != kMethods.end();
 }
 
+bool FramingIsAmbiguous(std::string_view header) {
+    int encodings = 0;
+    std::optional<std::string_view> length;
+    std::size_t line = header.find(kLineEnd);
+    while (line != std::string_view::npos) {
+        line += kLineEnd.size();
+        const std::size_t end = header.find(kLineEnd, line);
+        if (end == std::string_view::npos || end == line) {
+            break;
+        }
+        const std::string_view field = header.substr(line, end - line);
+        line = end;
+        if (field.front() == ' ' || field.front() == '\t') {
+            return true;
+        }
+        const std::size_t colon = field.find(':');
+        if (colon == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view name = field.substr(0, colon);
+        if (name.empty() || name.back() == ' ' || name.back() == '\t') {
+            return true;
+        }
+        const std::string_view value = Trim(field.substr(colon + 1));
+        if (SameName(name, "Transfer-Encoding")) {
+            if (++encodings > 1 || !SameName(value, "chunked")) {
+                return true;
+            }
+        } else if (SameName(name, "Content-Length")) {
+            // A list ("5, 5") or a repeated field must say one number, in digits alone.
+            for (std::string_view rest = value; !rest.empty();) {
+                const std::size_t comma = rest.find(',');
+                const std::string_view member = Trim(rest.substr(0, comma));
+                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+                if (member.empty() ||
+                    !std::all_of(member.begin(), member.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                    return true;
+                }
+                if (length && *length != member) {
+                    return true;
+                }
+                length = member;
+            }
+            if (!length) {
+                return true;
+            }
+        }
+    }
+    if (encodings > 0 && length) {
+        return true;
+    }
+    const bool body = encodings > 0 || (length && length->find_first_not_of('0') != std::string_view::npos);
+    return body && !MethodTakesBody(header.substr(0, header.find(' ')));
+}
+
 void RequestFraming::Begin(std::string_view header, std::size_t maxBodyBytes) {
     *this = RequestFraming{};
     maxBodyBytes_ = maxBodyBytes;

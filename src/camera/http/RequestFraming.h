@@ -10,6 +10,13 @@ namespace kelomira::camera {
 // Whether httplib reads a body for requests of method (POST, PUT, PATCH, DELETE, PRI); others have none.
 bool MethodTakesBody(std::string_view method);
 
+// Whether a request's header frames its body in a way that two readers may take differently, which RFC 9112
+// has refused with 400: a Transfer-Encoding other than chunked alone, with a Content-Length beside it or
+// given twice; Content-Lengths that are no number or differ; whitespace between a field's name and its
+// colon; a field folded onto the next line; a body on a method that takes none, which the camera would read
+// as the next request.
+bool FramingIsAmbiguous(std::string_view header);
+
 // Where a request ends, from its framing, so that the waiting room can read a request whole before a worker
 // takes it: the body's Content-Length, or its chunks up to the last one and the trailer. It follows the
 // framing as httplib reads it, and hands over whatever it does not follow (a body over the limit, a chunk

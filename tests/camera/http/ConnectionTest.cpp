@@ -106,6 +106,51 @@ TEST(CameraConnections, OneAddressHoldsAtMostItsShareOfConnections) {
     EXPECT_EQ(status, 404);
 }
 
+// A request whose framing two readers could take differently is refused and its connection closed, as
+// RFC 9112 asks; one that says the same thing twice, or a GET with an empty body, is served.
+TEST(CameraConnections, AmbiguousFramingIsRefusedWithItsConnection) {
+    auto camera = StartCamera();
+    ASSERT_TRUE(camera);
+    const std::string hidden = Head("GET /kelomira/panorama-1.jpg");
+    const std::string length = std::to_string(hidden.size());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"a GET whose body is a second request",
+         Head("GET /nothing", "Content-Length: " + length + "\r\n") + hidden, 400},
+        {"a coding that is not chunked", Head("POST /rpc", "Transfer-Encoding: xchunked\r\n") + "0\r\n\r\n",
+         400},
+        {"chunked after another coding",
+         Head("POST /rpc", "Transfer-Encoding: identity, chunked\r\n") + "0\r\n\r\n", 400},
+        {"chunked twice",
+         Head("POST /rpc", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n") + "0\r\n\r\n",
+         400},
+        {"a space before the colon", Head("POST /rpc", "Transfer-Encoding : chunked\r\n") + "0\r\n\r\n", 400},
+        {"two lengths", Head("POST /rpc", "Content-Length: 2\r\nContent-Length: 3\r\n") + "{}", 400},
+        {"a length and chunks",
+         Head("POST /rpc", "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n") + "0\r\n\r\n", 400},
+        {"a length that is no number", Head("POST /rpc", "Content-Length: +2\r\n") + "{}", 400},
+        {"a folded field", Head("POST /rpc", "X-Note: a\r\n b\r\nContent-Length: 2\r\n") + "{}", 400},
+        {"the same length twice", Head("POST /rpc", "Content-Length: 2, 2\r\n") + "{}", 401},
+        {"a GET with an empty body", Head("GET /nothing", "Content-Length: 0\r\n"), 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(camera->Port());
+        ASSERT_TRUE(connection.Send(c.bytes));
+        EXPECT_EQ(connection.ReadStatus(3000), c.status);
+        if (c.status == 400) {
+            EXPECT_TRUE(connection.ClosedWithin(3000));
+        }
+    }
+    for (const auto& entry : camera->RequestLog()) {
+        EXPECT_FALSE(entry.params.is_object() && entry.params.value("path", "") == "/kelomira/panorama-1.jpg")
+            << "the hidden request was served";
+    }
+}
+
 // A kept-alive connection serves 1000 requests, as the protocol says, and is then closed.
 TEST(CameraConnections, AConnectionCarriesAThousandRequests) {
     auto camera = StartCamera();
