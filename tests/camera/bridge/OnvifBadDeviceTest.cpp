@@ -58,6 +58,34 @@ protected:
     std::unique_ptr<OnvifProxy> proxy_;
 };
 
+TEST_F(OnvifBadDevice, RangesThatAreNoPositionSpaceAreRefusedWhenRead) {
+    const struct {
+        const char* name;
+        const char* min;
+        const char* max;
+    } rows[] = {
+        {"as wide as a double goes", "-1e308", "1e308"},
+        {"beyond a million", "-1", "2e6"},
+        {"the wrong way round", "1", "-1"},
+        {"no number", "-1", "nan"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartDevice(R"({"speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}})");
+        OnvifProxy proxy(Device().OnvifPort());
+        proxy.SetChange("GetConfigurationOptions", [&](Answer answer) {
+            answer.body = std::regex_replace(answer.body, std::regex("<tt:Min>[^<]*</tt:Min>"),
+                                             std::string("<tt:Min>") + row.min + "</tt:Min>");
+            answer.body = std::regex_replace(answer.body, std::regex("<tt:Max>[^<]*</tt:Max>"),
+                                             std::string("<tt:Max>") + row.max + "</tt:Max>");
+            return answer;
+        });
+        std::string error;
+        EXPECT_FALSE(StartBridge("", proxy.DeviceUrl(), &error));
+        EXPECT_NE(error.find("not sensible"), std::string::npos) << error;
+    }
+}
+
 TEST_F(OnvifBadDevice, BadStatusAnswersBecomeErrorReplies) {
     Start();
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "LoginProof.h"
 #include "onvif/SoapXml.h"
@@ -21,11 +22,17 @@ std::string Element(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + text + "</" + name + ">";
 }
 
-// A range element with Min and Max children of the schema namespace.
+// Past this a declared range is no position space but a device's nonsense: the arithmetic between the
+// ends of [-1e308, 1e308] alone overflows.
+constexpr double kLargestRangeEnd = 1e6;
+
+// A range element with Min and Max children of the schema namespace: two finite numbers, in order, neither
+// beyond kLargestRangeEnd.
 std::optional<std::pair<double, double>> ReadRange(const pugi::xml_node& range) {
     std::optional<double> low = ReadDouble(TextOf(Child(range, ns::kSchema, "Min")));
     std::optional<double> high = ReadDouble(TextOf(Child(range, ns::kSchema, "Max")));
-    if (!low || !high || !(*low < *high)) {
+    if (!low || !high || !(*low < *high) || std::fabs(*low) > kLargestRangeEnd ||
+        std::fabs(*high) > kLargestRangeEnd) {
         return std::nullopt;
     }
     return std::pair{*low, *high};
@@ -194,8 +201,8 @@ Result<Done> OnvifClient::ReadRanges(const std::string& configurationToken,
             std::optional<std::pair<double, double>> x = ReadRange(Child(panTilt, ns::kSchema, "XRange"));
             std::optional<std::pair<double, double>> y = ReadRange(Child(panTilt, ns::kSchema, "YRange"));
             if (!x || !y) {
-                return Result<Done>::Failure(
-                    Failed("GetConfigurationOptions", "the pan and tilt ranges are missing or empty"));
+                return Result<Done>::Failure(Failed(
+                    "GetConfigurationOptions", "the pan and tilt ranges are missing, empty or not sensible"));
             }
             std::tie(ranges_.panLow, ranges_.panHigh) = *x;
             std::tie(ranges_.tiltLow, ranges_.tiltHigh) = *y;
@@ -205,7 +212,7 @@ Result<Done> OnvifClient::ReadRanges(const std::string& configurationToken,
             std::optional<std::pair<double, double>> x = ReadRange(Child(zoom, ns::kSchema, "XRange"));
             if (!x) {
                 return Result<Done>::Failure(
-                    Failed("GetConfigurationOptions", "the zoom range is missing or empty"));
+                    Failed("GetConfigurationOptions", "the zoom range is missing, empty or not sensible"));
             }
             std::tie(ranges_.zoomLow, ranges_.zoomHigh) = *x;
         }
@@ -231,9 +238,16 @@ Result<DeviceStatus> OnvifClient::GetStatus() {
 }
 
 Result<Done> OnvifClient::AbsoluteMove(const GenericPosition& target) {
+    // Only finite numbers within the declared ranges leave for the camera.
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.zoom)) {
+        return Result<Done>::Failure(Failed("AbsoluteMove", "the position is no finite number"));
+    }
+    const GenericPosition within{std::clamp(target.x, ranges_.panLow, ranges_.panHigh),
+                                 std::clamp(target.y, ranges_.tiltLow, ranges_.tiltHigh),
+                                 std::clamp(target.zoom, ranges_.zoomLow, ranges_.zoomHigh)};
     const std::string position =
-        "<tt:PanTilt x=\"" + FormatNumber(target.x) + "\" y=\"" + FormatNumber(target.y) + "\" space=\"" +
-        std::string(ns::kPanTiltPositionSpace) + "\"/><tt:Zoom x=\"" + FormatNumber(target.zoom) +
+        "<tt:PanTilt x=\"" + FormatNumber(within.x) + "\" y=\"" + FormatNumber(within.y) + "\" space=\"" +
+        std::string(ns::kPanTiltPositionSpace) + "\"/><tt:Zoom x=\"" + FormatNumber(within.zoom) +
         "\" space=\"" + std::string(ns::kZoomPositionSpace) + "\"/>";
     Result<SoapReply> reply =
         Call(ptzUrl_, ns::kPtz, "AbsoluteMove",
