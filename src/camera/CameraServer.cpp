@@ -349,7 +349,7 @@ void CameraServer::OnChallenge(const httplib::Request& request, httplib::Respons
         SendRefusal(response, 400, "The request needs a user name");
         return;
     }
-    std::optional<LoginService::Challenge> challenge = login_.IssueChallenge(*user);
+    std::optional<LoginService::Challenge> challenge = login_.IssueChallenge(*user, request.remote_addr);
     if (!challenge) {
         SendRefusal(response, 500, "No random numbers available");
         return;

@@ -1,6 +1,9 @@
 #include "account/LoginService.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <string_view>
 
 namespace kelomira::camera {
 
@@ -10,6 +13,9 @@ namespace {
 constexpr auto kNonceLifetime = std::chrono::seconds(30);
 // Bounds on what a flood of challenges or made-up names can make the camera remember.
 constexpr std::size_t kMaxPendingNonces = 1024;
+// An address's share of them: a client that takes its time between challenge and proof keeps its nonce
+// however fast another address asks for challenges.
+constexpr std::size_t kPendingNoncesPerSource = 16;
 constexpr std::size_t kMaxFailureStates = 4096;
 constexpr std::size_t kMaxSourceStates = 4096;
 }  // namespace
@@ -42,20 +48,46 @@ LoginService::NameKey LoginService::KeyOf(const std::string& user) const {
     return proof::KeyedDigest(saltSecret_, user);
 }
 
-void LoginService::PruneNonces(Clock::time_point now) {
+void LoginService::PruneNonces(Clock::time_point now, std::string_view source) {
     std::erase_if(nonces_, [now](const auto& item) { return item.second.expiry <= now; });
-    while (nonces_.size() >= kMaxPendingNonces) {
-        auto oldest = nonces_.begin();
+    std::map<std::string, std::size_t, std::less<>> held;
+    for (const auto& [nonce, pending] : nonces_) {
+        ++held[pending.source];
+    }
+    const auto dropOldestOf = [&](const std::string& from) {
+        auto oldest = nonces_.end();
         for (auto it = nonces_.begin(); it != nonces_.end(); ++it) {
-            if (it->second.expiry < oldest->second.expiry) {
+            if (it->second.source == from &&
+                (oldest == nonces_.end() || it->second.expiry < oldest->second.expiry)) {
                 oldest = it;
             }
         }
+        if (oldest == nonces_.end()) {
+            return false;
+        }
         nonces_.erase(oldest);
+        --held[from];
+        return true;
+    };
+    // An address past its share loses its own oldest nonce; a full table, the oldest of the address that
+    // holds the most.
+    if (!source.empty()) {
+        const std::string from(source);
+        while (held[from] >= kPendingNoncesPerSource && dropOldestOf(from)) {
+        }
+    }
+    while (nonces_.size() >= kMaxPendingNonces) {
+        const auto most = std::max_element(held.begin(), held.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        const std::string from = most->first;
+        if (!dropOldestOf(from)) {
+            break;
+        }
     }
 }
 
-std::optional<LoginService::Challenge> LoginService::IssueChallenge(const std::string& user) {
+std::optional<LoginService::Challenge> LoginService::IssueChallenge(const std::string& user,
+                                                                    std::string_view sourceAddress) {
     std::array<unsigned char, proof::kNonceSize> nonce{};
     if (!proof::RandomBytes(nonce)) {
         return std::nullopt;
@@ -63,8 +95,8 @@ std::optional<LoginService::Challenge> LoginService::IssueChallenge(const std::s
     Challenge challenge{proof::ToHex(nonce), proof::ToHex(SaltFor(user)), settings_.iterations};
     const Clock::time_point now = Clock::now();
     std::lock_guard lock(mutex_);
-    PruneNonces(now);
-    nonces_[challenge.nonceHex] = PendingNonce{KeyOf(user), now + kNonceLifetime};
+    PruneNonces(now, sourceAddress);
+    nonces_[challenge.nonceHex] = PendingNonce{KeyOf(user), now + kNonceLifetime, std::string(sourceAddress)};
     return challenge;
 }
 

@@ -43,7 +43,9 @@ public:
     // Derives the stored key; password is wiped either way.
     bool Init(Settings settings, std::string& password, std::string* error);
 
-    std::optional<Challenge> IssueChallenge(const std::string& user);
+    // sourceAddress: the peer's address, whose share of the pending nonces the new one takes: a flood of
+    // challenges from one address pushes out only its own nonces.
+    std::optional<Challenge> IssueChallenge(const std::string& user, std::string_view sourceAddress = {});
     // As the four-argument form without a peer address.
     Verdict Verify(const std::string& user, std::string_view nonceHex, std::string_view proofHex);
     // sourceAddress: the peer's address, charged with the failure; an empty one is not counted.
@@ -62,11 +64,13 @@ private:
     struct PendingNonce {
         NameKey user;
         Clock::time_point expiry;
+        std::string source;
     };
 
     std::vector<unsigned char> SaltFor(const std::string& user) const;
     NameKey KeyOf(const std::string& user) const;
-    void PruneNonces(Clock::time_point now);
+    // Makes room for one more nonce from source.
+    void PruneNonces(Clock::time_point now, std::string_view source);
 
     Settings settings_;
     std::vector<unsigned char> salt_;

@@ -111,6 +111,24 @@ TEST(CameraSessions, AnAddressThatKeepsGuessingIsRefusedAndOnlyIt) {
     EXPECT_EQ(PostLogin(user, kTestUser, ProveFor(user, kTestUser, kTestPassword)), 200);
 }
 
+// A flood of challenges from one address pushes out only that address's pending nonces: a client elsewhere
+// that takes its time between challenge and proof still logs in.
+TEST(CameraSessions, AFloodOfChallengesTakesOnlyItsOwnAddresssShare) {
+    auto camera = StartCamera();
+    ASSERT_TRUE(camera);
+    auto slow = ClientFrom("127.0.0.1", camera->Port());
+    const Proof proof = ProveFor(*slow, kTestUser, kTestPassword);
+    auto flood = ClientFrom("127.0.0.7", camera->Port());
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(flood->Post("/login/challenge", json({{"user", "x"}}).dump(), "application/json"));
+    }
+    EXPECT_EQ(PostLogin(*slow, kTestUser, proof), 200);
+
+    // The flooding address keeps a share of its own: its latest nonce works.
+    const Proof latest = ProveFor(*flood, kTestUser, kTestPassword);
+    EXPECT_EQ(PostLogin(*flood, kTestUser, latest), 200);
+}
+
 TEST(CameraSessions, RequestsNeedALiveToken) {
     auto camera = StartCamera();
     ASSERT_TRUE(camera);
