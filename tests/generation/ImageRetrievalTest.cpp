@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -110,6 +111,36 @@ std::string JpegWithUndefinedTables() {
     EXPECT_NE(scan, std::string::npos);
     bytes[scan + 6] = '\x33';  // the first component's DC and AC tables
     return bytes;
+}
+
+// A real picture whose stream stops part of the way: libjpeg would paper over the rest with grey.
+std::string JpegCutShort() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(256, 64, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y * 4, (x * y) % 256));
+    EXPECT_TRUE(image.save(&buffer, "jpeg"));
+    return bytes.left(bytes.size() * 2 / 3).toStdString();
+}
+
+// A progressive picture whose last scan comes again and again: each scan costs a pass over the picture.
+std::string JpegOfEndlessScans() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    const qsizetype lastScan = bytes.lastIndexOf("\xFF\xDA");
+    const qsizetype end = bytes.lastIndexOf("\xFF\xD9");
+    EXPECT_TRUE(lastScan > 0 && end > lastScan);
+    const QByteArray scan = bytes.mid(lastScan, end - lastScan);
+    return (bytes.left(end) + scan.repeated(5000) + bytes.mid(end)).toStdString();
 }
 
 // A view with its image files in a fresh directory, and a controller attached to the camera.
@@ -229,6 +260,8 @@ TEST_F(ImageRetrieval, OnlyAJpegOfUsableSizeReplacesThePanorama) {
         {"a JPEG one pixel too wide", JpegClaiming(kMaxPanoramaSide + 1, 16), false},
         {"a JPEG of too many pixels", JpegClaiming(10000, 5001), false},
         {"a JPEG whose scan names tables it lacks", JpegWithUndefinedTables(), false},
+        {"a JPEG cut short, its length matching what came", JpegCutShort(), false},
+        {"a progressive JPEG whose last scan comes 5,000 times more", JpegOfEndlessScans(), false},
         {"the smallest picture, 1 x 1", JpegClaiming(1, 1), true},
     };
     CameraWithPanorama("");

@@ -2,6 +2,7 @@
 
 #include "images/DoubledImage.h"
 #include "images/ImageFileWrites.h"
+#include "images/JpegDecodeCheck.h"
 #include "images/JpegEncoding.h"
 
 #include <QImage>
@@ -105,9 +106,7 @@ bool IsUsablePanorama(const std::string& path) {
         size.height() > kMaxPanoramaSide ||
         static_cast<long long>(size.width()) * size.height() > kMaxPanoramaPixels)
         return false;
-    // An eighth each way: the whole stream is decoded, for little memory and time.
-    reader.setScaledSize(QSize(std::max(1, size.width() / 8), std::max(1, size.height() / 8)));
-    return !reader.read().isNull();
+    return DecodesCleanly(path);
 }
 
 bool HasJpegWriter() {

@@ -10,7 +10,8 @@ namespace kelomira {
 constexpr int kMaxPanoramaSide = 16384;
 constexpr long long kMaxPanoramaPixels = 50'000'000;
 
-// True when the file reads as a JPEG of a size above and its picture decodes.
+// True when the file reads as a JPEG of a size above and its picture decodes cleanly (DecodesCleanly): a
+// picture cut short or corrupt is no panorama.
 bool IsUsablePanorama(const std::string& path);
 
 // Whether the image library can write JPEG.
