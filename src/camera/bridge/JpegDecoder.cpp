@@ -12,6 +12,8 @@ namespace kelomira::camera::bridge {
 namespace {
 
 constexpr JDIMENSION kMaxSide = 8192;
+// A progressive picture needs about ten; each scan of a crafted one costs a pass over the whole picture.
+constexpr int kMaxScans = 100;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -25,7 +27,20 @@ struct ErrorManager {
     std::longjmp(manager->jump, 1);
 }
 
-void Quiet(j_common_ptr, int) {}
+// A warning is a picture cut short or corrupt, which libjpeg would finish in grey: no picture to compose.
+void FailOnWarning(j_common_ptr info, int level) {
+    if (level < 0) {
+        OnError(info);
+    }
+}
+
+void FailPastTheScans(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+        auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+        std::snprintf(manager->message, sizeof manager->message, "more than %d scans", kMaxScans);
+        std::longjmp(manager->jump, 1);
+    }
+}
 
 }  // namespace
 
@@ -34,7 +49,9 @@ std::optional<RgbImage> DecodeJpeg(std::string_view jpeg, std::string* error) {
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
-    errors.base.emit_message = Quiet;
+    errors.base.emit_message = FailOnWarning;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = FailPastTheScans;
     // Only plain data lives across the jump: the picture is built after the last libjpeg call that can fail.
     std::vector<unsigned char> pixels;
     JDIMENSION width = 0;
@@ -45,6 +62,7 @@ std::optional<RgbImage> DecodeJpeg(std::string_view jpeg, std::string* error) {
         return std::nullopt;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()),
                  static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);

@@ -9,8 +9,8 @@
 
 namespace kelomira::camera::bridge {
 
-// A camera's JPEG picture as RGB; nullopt with *error when it is no JPEG, is damaged, or is larger than
-// 8192 pixels either way.
+// A camera's JPEG picture as RGB; nullopt with *error when it is no JPEG, is cut short or damaged (any
+// warning of libjpeg's), takes more than 100 scans, or is larger than 8192 pixels either way.
 std::optional<RgbImage> DecodeJpeg(std::string_view jpeg, std::string* error);
 
 }  // namespace kelomira::camera::bridge

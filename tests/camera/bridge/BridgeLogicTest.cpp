@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "bridge/JpegDecoder.h"
 #include "bridge/PanoramaComposer.h"
 #include "bridge/SweepGrid.h"
 #include "onvif/PositionMapping.h"
+#include "panorama/JpegEncoder.h"
 
 namespace kelomira::testing {
 namespace {
@@ -108,6 +110,26 @@ TEST(PanoramaComposer, FeathersOverlapsAndWrapsAcrossPanZero) {
     EXPECT_EQ(at(50)[0], 128) << "uncovered stays grey";
     EXPECT_EQ(at(470)[2], 200) << "the right edge";
     EXPECT_EQ(at(20)[2], 200) << "what reached over it, at the left";
+}
+
+TEST(SnapshotDecoding, APictureCutShortIsNoPictureToCompose) {
+    camera::RgbImage scene(320, 180);
+    for (int y = 0; y < scene.Height(); ++y)
+        for (int x = 0; x < scene.Width(); ++x)
+            scene.Set(x, y, {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 90});
+    const std::optional<std::string> jpeg = camera::EncodeJpeg(scene, 90);
+    ASSERT_TRUE(jpeg);
+    std::string error;
+    const std::optional<camera::RgbImage> whole = camera::bridge::DecodeJpeg(*jpeg, &error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_EQ(whole->Width(), 320);
+
+    for (const std::size_t kept : {jpeg->size() / 3, jpeg->size() * 9 / 10}) {
+        SCOPED_TRACE(kept);
+        error.clear();
+        EXPECT_FALSE(camera::bridge::DecodeJpeg(std::string_view(*jpeg).substr(0, kept), &error));
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 }  // namespace
