@@ -112,10 +112,10 @@ bool CameraServer::Start(std::string* error) {
         return false;
     }
     const ConnectionLimits& connections = options_.connections;
-    if (connections.perAddress < 1 || connections.workers < 1 || connections.headerTimeoutMs < 1 ||
-        connections.bodyTimeoutMs < 1 || connections.idleTimeoutMs < 1 || connections.writeTimeoutMs < 1 ||
-        connections.lingerMs < 0 || connections.requestsPerConnection < 1 || connections.maxHeaderBytes < 1 ||
-        connections.maxBodyBytes < 1) {
+    if (connections.perAddress < 1 || connections.total < 1 || connections.workers < 1 ||
+        connections.headerTimeoutMs < 1 || connections.bodyTimeoutMs < 1 || connections.idleTimeoutMs < 1 ||
+        connections.writeTimeoutMs < 1 || connections.lingerMs < 0 || connections.requestsPerConnection < 1 ||
+        connections.maxHeaderBytes < 1 || connections.maxBodyBytes < 1) {
         message = "connection limits out of range";
         return false;
     }

@@ -9,7 +9,10 @@ namespace kelomira::camera {
 // times.
 struct ConnectionLimits {
     int perAddress = 16;  // connections open at once from one peer address
-    int workers = 32;     // requests served at once; waiting connections take none
+    // Connections open at once in all, kept below the descriptors the process may open (64 fewer, for its
+    // files): past it the oldest idle connection goes to make room for the new one.
+    int total = 512;
+    int workers = 32;  // requests served at once; waiting connections take none
     // A request's whole header, from the connection's start (its first request) or the request's first byte.
     int headerTimeoutMs = 5000;
     int bodyTimeoutMs = 10000;  // a request's whole body, from the end of its header

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -72,8 +73,27 @@ bool RequestReadOverLimit() {
     return current != nullptr && current->overLimit;
 }
 
+namespace {
+
+std::size_t TotalWithinDescriptors(int total) {
+    constexpr rlim_t kKeptForFiles = 64;
+    rlimit descriptors{};
+    std::size_t bound = static_cast<std::size_t>(std::max(total, 1));
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+        const rlim_t room = descriptors.rlim_cur > 2 * kKeptForFiles ? descriptors.rlim_cur - kKeptForFiles
+                                                                     : descriptors.rlim_cur / 2;
+        bound = std::min<std::size_t>(bound, static_cast<std::size_t>(room));
+    }
+    return bound;
+}
+
+}  // namespace
+
 ConnectionScheduler::ConnectionScheduler(const ConnectionLimits& limits, ServeFunction serve)
-    : limits_(limits), serve_(std::move(serve)), addresses_(limits.perAddress) {}
+    : limits_(limits),
+      total_(TotalWithinDescriptors(limits.total)),
+      serve_(std::move(serve)),
+      addresses_(limits.perAddress) {}
 
 ConnectionScheduler::~ConnectionScheduler() {
     Stop();
@@ -227,6 +247,12 @@ void ConnectionScheduler::TakeArrivals() {
         arrivals.swap(arrivals_);
     }
     for (Connection& connection : arrivals) {
+        if (connection->requestsServed == 0 && connection->phase == PeerConnection::Phase::Header &&
+            !MakeRoom()) {
+            SendWithoutWaiting(connection->fd, kTooManyConnections);
+            Close(std::move(connection));
+            continue;
+        }
         // A connection handed back may hold the next request already.
         switch (connection->phase == PeerConnection::Phase::Lingering ? Progress::Wait
                                                                       : Advance(*connection)) {
@@ -246,6 +272,42 @@ void ConnectionScheduler::TakeArrivals() {
                 break;
         }
     }
+}
+
+bool ConnectionScheduler::MakeRoom() {
+    std::size_t open = 0;
+    {
+        std::lock_guard lock(mutex_);
+        open = open_.size();
+    }
+    if (open <= total_) {
+        return true;
+    }
+    // Idle: kept alive between requests, or connected without a byte of a request yet. The oldest is the one
+    // that has waited longest, whichever kind it is.
+    const auto waitingSince = [this](const PeerConnection& c) -> std::optional<Clock::time_point> {
+        if (c.phase == PeerConnection::Phase::Idle) {
+            return c.deadline - milliseconds(limits_.idleTimeoutMs);
+        }
+        if (c.phase == PeerConnection::Phase::Header && c.Pending().empty()) {
+            return c.deadline - milliseconds(limits_.headerTimeoutMs);
+        }
+        return std::nullopt;
+    };
+    auto oldest = waiting_.end();
+    std::optional<Clock::time_point> oldestSince;
+    for (auto entry = waiting_.begin(); entry != waiting_.end(); ++entry) {
+        const std::optional<Clock::time_point> since = waitingSince(*entry->second);
+        if (since && (!oldestSince || *since < *oldestSince)) {
+            oldest = entry;
+            oldestSince = since;
+        }
+    }
+    if (oldest == waiting_.end()) {
+        return false;
+    }
+    Close(Unwatch(oldest));
+    return true;
 }
 
 ConnectionScheduler::Progress ConnectionScheduler::Advance(PeerConnection& connection) {

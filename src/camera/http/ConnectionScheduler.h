@@ -52,6 +52,8 @@ private:
     enum class Progress { Wait, Whole, HeaderTooLarge, AmbiguousFraming };
 
     void TakeArrivals();
+    // Whether there is room for one more connection in all, after the oldest idle one was closed if need be.
+    bool MakeRoom();
     // Moves the connection on by what it has read ahead.
     Progress Advance(PeerConnection& connection);
     // The most bytes a request may take, header and body with its framing.
@@ -77,6 +79,7 @@ private:
     void Wake();
 
     const ConnectionLimits limits_;
+    const std::size_t total_;  // limits_.total, within the descriptors the process may open
     const ServeFunction serve_;
     AddressCounter addresses_;  // before every connection, which gives its slot back when it goes
     UniqueFd epoll_;

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "CameraTestSupport.h"
 #include "RawConnection.h"
@@ -149,6 +151,29 @@ TEST(CameraConnections, AmbiguousFramingIsRefusedWithItsConnection) {
         EXPECT_FALSE(entry.params.is_object() && entry.params.value("path", "") == "/kelomira/panorama-1.jpg")
             << "the hidden request was served";
     }
+}
+
+// Idle connections from many addresses hold every place the camera has: a new client still gets in, for the
+// oldest idle connection goes to make room, and no other.
+TEST(CameraConnections, ANewClientGetsInWhenIdleConnectionsHoldEveryPlace) {
+    CLIENT_Init();
+    camera::CameraOptions options = TestCameraOptions();
+    options.connections.total = 24;
+    auto camera = StartCamera(options);
+    ASSERT_TRUE(camera);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 24; ++i) {
+        idle.push_back(
+            std::make_unique<RawConnection>(camera->Port(), "127.0.0." + std::to_string(2 + i / 8)));
+        ASSERT_TRUE(idle.back()->Connected());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // an order of age the camera can tell
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Login(camera->Port()).error, 0) << "a log-in beside the idle connections";
+    }
+    EXPECT_TRUE(idle[0]->ClosedWithin(1000)) << "the oldest made room";
+    EXPECT_FALSE(idle[23]->ClosedWithin(100)) << "the newest stays";
 }
 
 // A kept-alive connection serves 1000 requests, as the protocol says, and is then closed.
