@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelomira::camera {
 
@@ -31,8 +32,9 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// The value of the first header field called name, as httplib takes the first of several.
-std::optional<std::string_view> FieldValue(std::string_view header, std::string_view name) {
+// The header's field lines, after its request line and before its empty line.
+std::vector<std::string_view> FieldLines(std::string_view header) {
+    std::vector<std::string_view> fields;
     std::size_t line = header.find(kLineEnd);
     while (line != std::string_view::npos) {
         line += kLineEnd.size();
@@ -40,12 +42,19 @@ std::optional<std::string_view> FieldValue(std::string_view header, std::string_
         if (end == std::string_view::npos || end == line) {
             break;
         }
-        const std::string_view field = header.substr(line, end - line);
+        fields.push_back(header.substr(line, end - line));
+        line = end;
+    }
+    return fields;
+}
+
+// The value of the first header field called name, as httplib takes the first of several.
+std::optional<std::string_view> FieldValue(std::string_view header, std::string_view name) {
+    for (const std::string_view field : FieldLines(header)) {
         if (const std::size_t colon = field.find(':');
             colon != std::string_view::npos && SameName(field.substr(0, colon), name)) {
             return Trim(field.substr(colon + 1));
         }
-        line = end;
     }
     return std::nullopt;
 }
@@ -95,15 +104,7 @@ bool MethodTakesBody(std::string_view method) {
 bool FramingIsAmbiguous(std::string_view header) {
     int encodings = 0;
     std::optional<std::string_view> length;
-    std::size_t line = header.find(kLineEnd);
-    while (line != std::string_view::npos) {
-        line += kLineEnd.size();
-        const std::size_t end = header.find(kLineEnd, line);
-        if (end == std::string_view::npos || end == line) {
-            break;
-        }
-        const std::string_view field = header.substr(line, end - line);
-        line = end;
+    for (const std::string_view field : FieldLines(header)) {
         if (field.front() == ' ' || field.front() == '\t') {
             return true;
         }
