@@ -19,6 +19,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    const StopSignal* stop;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -34,24 +35,30 @@ void FailOnWarning(j_common_ptr info, int level) {
     }
 }
 
-void FailPastTheScans(j_common_ptr info) {
+// libjpeg reports its progress at every row and every scan: where a decode can end early.
+void FailPastTheScansOrOnStop(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
-        auto* manager = reinterpret_cast<ErrorManager*>(info->err);
         std::snprintf(manager->message, sizeof manager->message, "more than %d scans", kMaxScans);
+        std::longjmp(manager->jump, 1);
+    }
+    if (manager->stop != nullptr && manager->stop->Raised()) {
+        std::snprintf(manager->message, sizeof manager->message, "stopped");
         std::longjmp(manager->jump, 1);
     }
 }
 
 }  // namespace
 
-std::optional<RgbImage> DecodeJpeg(std::string_view jpeg, std::string* error) {
+std::optional<RgbImage> DecodeJpeg(std::string_view jpeg, std::string* error, const StopSignal* stop) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
     errors.base.emit_message = FailOnWarning;
+    errors.stop = stop;
     jpeg_progress_mgr progress{};
-    progress.progress_monitor = FailPastTheScans;
+    progress.progress_monitor = FailPastTheScansOrOnStop;
     // Only plain data lives across the jump: the picture is built after the last libjpeg call that can fail.
     std::vector<unsigned char> pixels;
     JDIMENSION width = 0;

@@ -131,8 +131,11 @@ void PanoramaSweep::Run(std::shared_ptr<StopSignal> stop) {
             return Fail(jpeg.Error());
         }
         std::string error;
-        std::optional<RgbImage> picture = DecodeJpeg(*jpeg, &error);
+        std::optional<RgbImage> picture = DecodeJpeg(*jpeg, &error, stop.get());
         if (!picture) {
+            if (stop->Raised()) {
+                return;  // the stop's own to finish
+            }
             return Fail("snapshot: " + error);
         }
         // Where the camera says it stands, which may differ a little from where it was sent.

@@ -112,7 +112,7 @@ TEST(PanoramaComposer, FeathersOverlapsAndWrapsAcrossPanZero) {
     EXPECT_EQ(at(20)[2], 200) << "what reached over it, at the left";
 }
 
-TEST(SnapshotDecoding, APictureCutShortIsNoPictureToCompose) {
+TEST(SnapshotDecoding, APictureCutShortIsNoPictureToComposeAndAStopAbandonsTheDecode) {
     camera::RgbImage scene(320, 180);
     for (int y = 0; y < scene.Height(); ++y)
         for (int x = 0; x < scene.Width(); ++x)
@@ -123,6 +123,13 @@ TEST(SnapshotDecoding, APictureCutShortIsNoPictureToCompose) {
     const std::optional<camera::RgbImage> whole = camera::bridge::DecodeJpeg(*jpeg, &error);
     ASSERT_TRUE(whole) << error;
     EXPECT_EQ(whole->Width(), 320);
+
+    // A stop abandons the decode: the sweep's stop does not wait for a picture it no longer needs.
+    camera::bridge::StopSignal stop;
+    stop.Raise();
+    error.clear();
+    EXPECT_FALSE(camera::bridge::DecodeJpeg(*jpeg, &error, &stop));
+    EXPECT_NE(error.find("stopped"), std::string::npos) << error;
 
     for (const std::size_t kept : {jpeg->size() / 3, jpeg->size() * 9 / 10}) {
         SCOPED_TRACE(kept);
