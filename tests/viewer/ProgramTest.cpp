@@ -166,7 +166,7 @@ TEST(ViewerProgram, APasswordFileOthersCanReadIsWarnedAboutAndStillUsed) {
     camera.terminate();
     camera.waitForFinished(5000);
     ASSERT_TRUE(run.inTime);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(passwordFile + " can be read by other users"))
         << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains("shared secret"));
