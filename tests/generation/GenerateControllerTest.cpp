@@ -304,9 +304,9 @@ TEST(ProgressEndPoint, RunsClockwiseFromTheTop) {
 TEST_F(GenerateControllerTest, ProgressPieGrowsClockwiseFromTheTop) {
     struct Row {
         int progress;
-        bool upperRight;  // (216, 33): inside the first quarter
-        bool rightBelow;  // (226, 54): just past a quarter
-        bool lowerLeft;   // (190, 75): just past the bottom
+        bool upperRight;            // (216, 33): inside the first quarter
+        bool rightBelow;            // (226, 54): just past a quarter
+        bool lowerLeft;             // (190, 75): just past the bottom
         std::optional<QPoint> end;  // where the wedge ends, when the indicator's geometry gives one
     };
     const Row rows[] = {

@@ -170,7 +170,12 @@ protected:
         controller_ = std::make_unique<CGenerateController>(view_.get());
         controller_->SetLoginHandle(loginHandle_);
     }
-    void Retrieve() { controller_->RetrieveImage("127.0.0.1:" + std::to_string(Port()), full_.string()); }
+    // Retrieves, and waits until the view has been told.
+    void Retrieve() {
+        controller_->RetrieveImage("127.0.0.1:" + std::to_string(Port()), full_.string());
+        WaitForRetrieval();
+    }
+    void WaitForRetrieval() { QTRY_VERIFY_WITH_TIMEOUT(!controller_->IsRetrieving(), 70000); }
     bool Ready() const { return view_->Canvas()->IsImageReady(); }
 
     fs::path directory_, full_, scaled_;

@@ -52,6 +52,7 @@ TEST_F(RetrievedPanorama, IsShownWithTheViewBoxAndAClickMovesTheCamera) {
     CGenerateController controller(&view);
     controller.SetLoginHandle(loginHandle_);
     controller.RetrieveImage("127.0.0.1:" + std::to_string(Port()), view.FullImagePath());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.IsRetrieving(), 10000);
     ASSERT_TRUE(view.Canvas()->IsImageReady());
 
     CPtzPositionDlg& panel = *view.PtzPositionPanel();

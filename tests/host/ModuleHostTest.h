@@ -62,6 +62,18 @@ protected:
 
     QImage CanvasShown() { return Rendered(*Child("kelomira::CImageCanvas")); }
 
+    // Whether the canvas shows a picture rather than its flat background (under a tenth of it flat): the
+    // panorama is shown once its retrieval has told the view, a moment after the download.
+    bool CanvasShowsAPanorama() {
+        const QImage shown = CanvasShown();
+        const QRgb flat = qRgb(125, 134, 128);
+        long long flatPixels = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                flatPixels += (shown.pixel(x, y) & 0xFFFFFF) == (flat & 0xFFFFFF);
+        return !shown.isNull() && flatPixels * 10 < static_cast<long long>(shown.width()) * shown.height();
+    }
+
     void* library_ = nullptr;
     decltype(&CreateKeloMira) create_ = nullptr;
     decltype(&ReleaseKeloMira) release_ = nullptr;

@@ -111,6 +111,7 @@ TEST_F(OnvifWholeRoad, GenerateViewMoveAndCallPresetsAndToursOfAnOnvifCamera) {
 
     // The composed panorama comes down and is shown with the camera's view box.
     QTRY_COMPARE_WITH_TIMEOUT(generate->text(), QString("w_Refresh"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(CanvasShowsAPanorama(), 5000);
     EXPECT_EQ(QImageReader(images_.filePath("127.0.0.1_kelomira.jpg")).size(), QSize(2400, 600));
     QTRY_VERIFY_WITH_TIMEOUT(!MatchingBounds(CanvasShown(), IsViewBoxGreen).isEmpty(), 3000);
     EXPECT_EQ(camera_->CountRequests("onvif.AbsoluteMove"), 8u + 1u) << "the grid, and back";

@@ -93,8 +93,9 @@ TEST_F(WholeRoad, GenerateViewMoveAndCallPresetsAndToursThroughTheInterfaceAlone
     QTRY_COMPARE_WITH_TIMEOUT(generate->text(), QString("w_Refresh"), 10000);
     const QString full = images_.filePath("127.0.0.1_kelomira.jpg");
     const QString scaled = images_.filePath("127.0.0.1_scale_kelomira.jpg");
+    QTRY_COMPARE_WITH_TIMEOUT(QImageReader(scaled).size(), QSize(4800, 1200), 5000);
     EXPECT_EQ(QImageReader(full).size(), QSize(2400, 600));
-    EXPECT_EQ(QImageReader(scaled).size(), QSize(4800, 1200));
+    QTRY_VERIFY_WITH_TIMEOUT(CanvasShowsAPanorama(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!MatchingBounds(CanvasShown(), IsViewBoxGreen).isEmpty(), 3000);
 
     // A click on the canvas moves the camera.

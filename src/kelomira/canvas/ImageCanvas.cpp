@@ -100,6 +100,11 @@ void CImageCanvas::SetCallback(CanvasResizeProc function, void* context, int kin
     layers_[static_cast<size_t>(layer)].context = context;
 }
 
+void CImageCanvas::TakeDecodedPicture(const std::string& path, const QImage& picture, uint64_t writeSerial) {
+    if (path == imagePath_ && picture.size() == size())
+        background_.Take(path, picture, writeSerial);
+}
+
 void CImageCanvas::Repaint() {
     if (picture_.size() != size()) {
         picture_ = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);

@@ -34,6 +34,9 @@ public:
     // The next repaint shows the new file.
     void SetImagePath(const std::string& path) { imagePath_ = path; }
     const std::string& ImagePath() const { return imagePath_; }
+    // path's picture at the canvas's size, decoded elsewhere: shown instead of decoding the file, as long as
+    // the canvas shows path at that size and no image file was written after writeSerial.
+    void TakeDecodedPicture(const std::string& path, const QImage& picture, uint64_t writeSerial);
     // Without it only the flat background is shown, whatever is on disk.
     void SetImageReady(bool ready) { imageReady_ = ready; }
     bool IsImageReady() const { return imageReady_; }

@@ -53,6 +53,7 @@ CGenerateController::CGenerateController(QObject* viewWindow)
       status_(std::make_unique<PtzStatus>()) {}
 
 CGenerateController::~CGenerateController() {
+    *alive_ = false;
     // Waits for a poll that is running: it uses this object until it leaves the poll lock.
     pollTimer_.Cancel();
     std::lock_guard lock(pollLock_);

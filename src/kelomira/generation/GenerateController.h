@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DeviceRecords.h"
+#include "generation/PanoramaRetrieval.h"
 #include "platform/PeriodicTimer.h"
 
 #include <atomic>
@@ -61,8 +62,12 @@ public:
     // The panorama's URL path on the camera; empty when the camera names none.
     std::string GetImageUrl();
     // Downloads the panorama from the camera at hostAndPort ("host:port") into imagePath and tells the view:
-    // the scaled copy and the image-ready flags after a download, the flags cleared after a failed one.
+    // the scaled copy and the image-ready flags after a download, the flags cleared after a failed one. The
+    // download and its picture's decode run off this thread; the view is told from the event loop, once
+    // they end. A retrieval under way is abandoned for the new one.
     void RetrieveImage(const std::string& hostAndPort, const std::string& imagePath);
+    // Whether a retrieval has started whose end the view has not been told yet.
+    bool IsRetrieving() const { return retrievalsStarted_ != retrievalsEnded_; }
 
     static constexpr int kPollPeriodMs = 1000;
     // Whoever stops the poll waits for a poll that is running, on the user-interface thread; a camera that
@@ -79,6 +84,7 @@ private:
     void ReadStatus();
     void DrawRefusal(CPainter& painter);
     void DrawProgress(CPainter& painter, int cx, int cy, int height, int progress);
+    void FinishRetrieval(unsigned retrieval, const std::string& imagePath, const RetrievalOutcome& outcome);
 
     std::atomic<bool> generating_{false};
     std::atomic<int> progress_{0};     // written by the poll thread, read by the drawing
@@ -91,6 +97,12 @@ private:
     QObject* viewWindow_;
     std::unique_ptr<PtzMovementConfig> movementConfig_;
     std::unique_ptr<PtzStatus> status_;
+    // Counted on the user-interface thread; an outcome posted for an earlier retrieval is ignored.
+    unsigned retrievalsStarted_ = 0;
+    unsigned retrievalsEnded_ = 0;
+    // Lets an outcome still queued in the event loop find that its controller is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    CPanoramaRetrieval retrieval_;  // last: abandoned and joined first on destruction
 };
 
 }  // namespace kelomira

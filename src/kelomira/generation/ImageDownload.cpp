@@ -119,6 +119,7 @@ struct Transfer {
     PendingFile* file;
     std::chrono::steady_clock::time_point start;
     TransferLimits limits;
+    const std::atomic<bool>* abandon;
 };
 
 std::chrono::milliseconds TransferAllowance(long long contentLength, const TransferLimits& limits) {
@@ -144,9 +145,11 @@ size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
     return transfer->file->Write(data, length) ? length : 0;
 }
 
-// Nonzero ends the transfer: once the length is known, when its allowance is spent.
+// Nonzero ends the transfer: when it is abandoned, and once the length is known, when its allowance is spent.
 int CheckAllowance(void* userData, curl_off_t downloadTotal, curl_off_t, curl_off_t, curl_off_t) {
     const auto* transfer = static_cast<const Transfer*>(userData);
+    if (transfer->abandon != nullptr && transfer->abandon->load())
+        return 1;
     if (downloadTotal <= 0)
         return 0;
     const auto spent = std::chrono::steady_clock::now() - transfer->start;
@@ -269,7 +272,8 @@ int MakeDirectories(const std::string& path) {
     return 0;
 }
 
-bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits) {
+bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits,
+                  const BodyCheck& check, const std::atomic<bool>* abandon) {
     const auto start = std::chrono::steady_clock::now();
     DownloadTarget target;
     if (!SplitDownloadUrl(url, target)) {
@@ -289,7 +293,7 @@ bool DownloadFile(const std::string& url, const std::string& filePath, const Tra
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, kSlowestBytesPerSecond);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxDownloadBytes));
-    Transfer transfer{curl.get(), &file, start, limits};
+    Transfer transfer{curl.get(), &file, start, limits, abandon};
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &CheckAllowance);
@@ -306,7 +310,10 @@ bool DownloadFile(const std::string& url, const std::string& filePath, const Tra
     if (status != 200 || contentLength < 0 || contentLength != file.Size())
         return false;
     // A whole body that is no usable picture must not replace the panorama either.
-    return file.Close() && IsUsablePanorama(file.Path()) && file.Commit();
+    if (!file.Close())
+        return false;
+    const bool usable = check ? check(file.Path()) : IsUsablePanorama(file.Path());
+    return usable && file.Commit();
 }
 
 }  // namespace kelomira

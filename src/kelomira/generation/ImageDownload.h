@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace kelomira {
@@ -38,10 +40,16 @@ struct TransferLimits {
     std::chrono::milliseconds ceiling{60000};
 };
 
+// Whether a whole body, in the file at bodyPath, may replace the download's target.
+using BodyCheck = std::function<bool(const std::string& bodyPath)>;
+
 // Downloads url over HTTP into filePath. Succeeds only on status 200 with a Content-Length that the whole
-// body matches, within the limits, and a body that is a usable panorama (IsUsablePanorama). The body goes to
-// a temporary file beside filePath that replaces it only then, so a failed, cut or abandoned download leaves
-// the earlier file as it was. An unparsable URL shows the "AfxParseURL failed" message box.
-bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits = {});
+// body matches, within the limits, and a body that check accepts (by default: a usable panorama,
+// IsUsablePanorama). The body goes to a temporary file beside filePath that replaces it only then, so a
+// failed, cut or abandoned download leaves the earlier file as it was. A raised abandon ends the transfer at
+// libcurl's next progress call. An unparsable URL shows the "AfxParseURL failed" message box, so a caller off
+// the user-interface thread splits the URL first (SplitDownloadUrl).
+bool DownloadFile(const std::string& url, const std::string& filePath, const TransferLimits& limits = {},
+                  const BodyCheck& check = {}, const std::atomic<bool>* abandon = nullptr);
 
 }  // namespace kelomira

@@ -4,7 +4,9 @@
 #include "generation/ImageDownload.h"
 #include "images/ImageFileOwner.h"
 #include "platform/DebugOutput.h"
+#include "platform/MessageBox.h"
 
+#include <QMetaObject>
 #include <QObject>
 
 #include <cstring>
@@ -61,14 +63,46 @@ void CGenerateController::RetrieveImage(const std::string& hostAndPort, const st
         return;
     }
     auto* view = dynamic_cast<CImageFileOwner*>(viewWindow_);
-    if (DownloadFile(url, imagePath)) {
-        if (view != nullptr) {
-            view->SaveScaledCopy();
-            view->SetImageReadyAll(true);
-        }
-    } else if (view != nullptr) {
-        view->SetImageReadyAll(false);
+    // Split here: the message box of a URL that cannot be split belongs to this thread.
+    DownloadTarget target;
+    if (!SplitDownloadUrl(url, target)) {
+        ShowMessageBox("AfxParseURL failed", "Tip");
+        retrieval_.Abandon();
+        retrievalsEnded_ = retrievalsStarted_;
+        if (view != nullptr)
+            view->SetImageReadyAll(false);
+        return;
     }
+    RetrievalJob job{url, imagePath};
+    if (view != nullptr) {
+        RetrievalTargets targets = view->TargetsForRetrieval(imagePath);
+        job.scaledCopyPath = std::move(targets.scaledCopyPath);
+        job.scaledCopySize = targets.scaledCopySize;
+        job.shownSize = targets.shownSize;
+    }
+    const unsigned retrieval = ++retrievalsStarted_;
+    retrieval_.Start(std::move(job), [this, retrieval, imagePath, alive = alive_](RetrievalOutcome outcome) {
+        QMetaObject::invokeMethod(
+            viewWindow_,
+            [this, retrieval, imagePath, alive, outcome = std::move(outcome)] {
+                if (*alive)
+                    FinishRetrieval(retrieval, imagePath, outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CGenerateController::FinishRetrieval(unsigned retrieval, const std::string& imagePath,
+                                          const RetrievalOutcome& outcome) {
+    if (retrieval != retrievalsStarted_)
+        return;  // a later retrieval has taken over
+    retrievalsEnded_ = retrieval;
+    auto* view = dynamic_cast<CImageFileOwner*>(viewWindow_);
+    if (view == nullptr)
+        return;
+    if (outcome.downloaded && !outcome.shownPicture.isNull())
+        view->ShowRetrievedPicture(imagePath, outcome.shownPicture, outcome.writeSerial);
+    view->SetImageReadyAll(outcome.downloaded);
 }
 
 }  // namespace kelomira

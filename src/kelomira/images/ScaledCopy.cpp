@@ -2,10 +2,9 @@
 
 #include "images/DoubledImage.h"
 #include "images/ImageFileWrites.h"
-#include "images/JpegDecodeCheck.h"
 #include "images/JpegEncoding.h"
+#include "images/JpegFileDecode.h"
 
-#include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -33,25 +32,27 @@ long long PixelsAtStep(QSize source, int m) {
            ((static_cast<long long>(source.height()) * m + 7) / 8);
 }
 
-// The size to ask the reader for. libjpeg decodes at m/8 of the full size (m = 1 to 8) for little more than
-// the smaller picture costs, and a reader asked for the target takes the smallest step that still covers it
-// both ways. When that step's picture would not fit the allocation limit, a smaller step is asked for by its
-// own size, rounded down so that the reader picks exactly that step; the copy is stretched from there. Half
-// the limit stays free, as the reader picks its step in floating point and may round it up by one.
-QSize DecodeSize(QSize source, QSize target) {
+// The eighths of the source's size to decode at. libjpeg decodes at m/8 of the full size for little more than
+// the smaller picture costs, and the smallest step that still covers the target both ways is taken. When that
+// step's picture would not fit the image library's allocation limit, a smaller step is taken and the copy
+// stretched from there; half the limit stays free for the stretched copy. 0 when even an eighth would not
+// fit the limit, as the image library's own readers refuse such a picture.
+int DecodeEighths(QSize source, QSize target) {
     const int limitMb = QImageReader::allocationLimit();
-    const long long budget =
-        (limitMb > 0 ? limitMb : kDefaultAllocationLimitMb) * 1024 * 1024 / kBytesPerPixel / 2;
-    int covering = 1;
-    while (covering < 8 && (static_cast<long long>(source.width()) * covering < 8ll * target.width() ||
-                            static_cast<long long>(source.height()) * covering < 8ll * target.height()))
-        ++covering;
-    int m = covering;
-    while (m > 1 && PixelsAtStep(source, m) > budget)
+    const long long limitPixels =
+        (limitMb > 0 ? limitMb : kDefaultAllocationLimitMb) * 1024 * 1024 / kBytesPerPixel;
+    if (PixelsAtStep(source, 1) > limitPixels)
+        return 0;
+    int m = CoveringEighths(source, target);
+    while (m > 1 && PixelsAtStep(source, m) > limitPixels / 2)
         --m;
-    if (m == covering)
-        return target;
-    return QSize(std::max(1, source.width() * m / 8), std::max(1, source.height() * m / 8));
+    return m;
+}
+
+bool IsUsableSize(QSize size) {
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxPanoramaSide &&
+           size.height() <= kMaxPanoramaSide &&
+           static_cast<long long>(size.width()) * size.height() <= kMaxPanoramaPixels;
 }
 
 // Bilinear, as QImage::scaled with smooth transformation, through the raster engine's transform, which costs
@@ -96,36 +97,29 @@ bool WriteJpeg(const QImage& image, const std::string& target) {
 
 }  // namespace
 
+DecodedJpeg DecodePanorama(const std::string& path, QSize copySize, const std::atomic<bool>* abandon) {
+    return DecodeJpegFile(
+        path,
+        [copySize](QSize full) {
+            if (!IsUsableSize(full))
+                return 0;
+            return copySize.isEmpty() ? 1 : DecodeEighths(full, copySize);
+        },
+        abandon);
+}
+
 bool IsUsablePanorama(const std::string& path) {
-    QImageReader reader(FromLocal(path));
-    reader.setDecideFormatFromContent(true);
-    if (reader.format() != "jpeg")
-        return false;
-    const QSize size = reader.size();
-    if (size.width() < 1 || size.height() < 1 || size.width() > kMaxPanoramaSide ||
-        size.height() > kMaxPanoramaSide ||
-        static_cast<long long>(size.width()) * size.height() > kMaxPanoramaPixels)
-        return false;
-    return DecodesCleanly(path);
+    return !DecodePanorama(path, QSize()).picture.isNull();
 }
 
 bool HasJpegWriter() {
     return QImageWriter::supportedMimeTypes().contains("image/jpeg");
 }
 
-bool WriteScaledJpeg(const std::string& source, const std::string& target, int width, int height) {
-    if (source.empty() || target.empty())
-        return false;
-    QImageReader reader(FromLocal(source));
-    const QSize size = reader.size();
-    if (size.isEmpty())
-        return false;  // nothing to copy from: the copy stays as it was
+bool WriteScaledJpeg(const QImage& decoded, const std::string& source, const std::string& target, int width,
+                     int height) {
     const QSize wanted(width, height);
-    const QSize decoded = DecodeSize(size, wanted);
-    // A decode can only shrink: an enlargement is left to the stretch below.
-    if (decoded.width() <= size.width() && decoded.height() <= size.height())
-        reader.setScaledSize(decoded);
-    QImage image = reader.read();
+    QImage image = decoded;
     if (!image.isNull() && image.size() != wanted)
         image = Stretched(image, wanted);
     // The whole source is in memory before the target is opened, so a copy over its own source is safe.
@@ -134,6 +128,17 @@ bool WriteScaledJpeg(const std::string& source, const std::string& target, int w
         return false;
     }
     return true;
+}
+
+bool WriteScaledJpeg(const std::string& source, const std::string& target, int width, int height) {
+    if (source.empty() || target.empty())
+        return false;
+    const QSize wanted(width, height);
+    const DecodedJpeg decoded = DecodeJpegFile(
+        source, [wanted](QSize full) { return full.isEmpty() ? 0 : DecodeEighths(full, wanted); });
+    if (decoded.fullSize.isEmpty())
+        return false;  // nothing to copy from: the copy stays as it was
+    return WriteScaledJpeg(decoded.picture, source, target, width, height);
 }
 
 }  // namespace kelomira

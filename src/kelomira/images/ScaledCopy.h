@@ -1,5 +1,11 @@
 #pragma once
 
+#include "images/JpegFileDecode.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <atomic>
 #include <string>
 
 namespace kelomira {
@@ -10,8 +16,13 @@ namespace kelomira {
 constexpr int kMaxPanoramaSide = 16384;
 constexpr long long kMaxPanoramaPixels = 50'000'000;
 
-// True when the file reads as a JPEG of a size above and its picture decodes cleanly (DecodesCleanly): a
-// picture cut short or corrupt is no panorama.
+// The file decoded as a panorama: a JPEG of a size above that decodes cleanly within the bounds of
+// DecodeJpegFile (a picture cut short or corrupt is no panorama), at the step the scaled copy of copySize
+// needs (WriteScaledJpeg below), or at the smallest step for an empty copySize. A null picture otherwise.
+DecodedJpeg DecodePanorama(const std::string& path, QSize copySize,
+                           const std::atomic<bool>* abandon = nullptr);
+
+// Whether the file is a usable panorama (DecodePanorama).
 bool IsUsablePanorama(const std::string& path);
 
 // Whether the image library can write JPEG.
@@ -25,5 +36,10 @@ bool HasJpegWriter();
 // is missing, say); when a readable source could not be copied, an earlier copy at target is removed so
 // that it is not taken for this picture's, unless target is source itself.
 bool WriteScaledJpeg(const std::string& source, const std::string& target, int width, int height);
+
+// The same copy from source's picture already decoded (at any size), as DecodePanorama gives it; a null
+// picture is a source that could not be copied.
+bool WriteScaledJpeg(const QImage& decoded, const std::string& source, const std::string& target, int width,
+                     int height);
 
 }  // namespace kelomira

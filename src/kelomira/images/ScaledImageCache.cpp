@@ -1,6 +1,7 @@
 #include "images/ScaledImageCache.h"
 
 #include "images/ImageFileWrites.h"
+#include "images/JpegFileDecode.h"
 
 #include <QImageReader>
 #include <QString>
@@ -25,6 +26,21 @@ bool CScaledImageCache::Identify(const std::string& path, FileIdentity& identity
     return true;
 }
 
+QImage CScaledImageCache::Decode(const std::string& path, QSize size) {
+    // A JPEG goes through the bounded decoder, which skips its markers; other pictures through Qt's readers.
+    DecodedJpeg jpeg = DecodeJpegFile(path, [size](QSize full) { return CoveringEighths(full, size); });
+    QImage picture = std::move(jpeg.picture);
+    if (jpeg.fullSize.isEmpty()) {
+        QImageReader reader(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+        reader.setScaledSize(size);
+        picture = reader.read();
+    }
+    // Stretched without keeping proportions.
+    if (!picture.isNull() && picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
 const QImage* CScaledImageCache::Picture(const std::string& path, QSize size) {
     FileIdentity identity;
     if (!Identify(path, identity) || size.isEmpty()) {
@@ -35,12 +51,7 @@ const QImage* CScaledImageCache::Picture(const std::string& path, QSize size) {
     const uint64_t writeSerial = ImageFileWriteSerial();
     if (!valid_ || path != path_ || size != size_ || !(identity == identity_) ||
         writeSerial != writeSerial_) {
-        QImageReader reader(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
-        // Stretched without keeping proportions; the JPEG decoder shrinks while it decodes.
-        reader.setScaledSize(size);
-        picture_ = reader.read();
-        if (!picture_.isNull() && picture_.size() != size)
-            picture_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture_ = Decode(path, size);
         ++serial_;
         valid_ = true;
         path_ = path;
@@ -49,6 +60,19 @@ const QImage* CScaledImageCache::Picture(const std::string& path, QSize size) {
         writeSerial_ = writeSerial;
     }
     return picture_.isNull() ? nullptr : &picture_;
+}
+
+void CScaledImageCache::Take(const std::string& path, const QImage& picture, uint64_t writeSerial) {
+    FileIdentity identity;
+    if (picture.isNull() || writeSerial != ImageFileWriteSerial() || !Identify(path, identity))
+        return;
+    picture_ = picture;
+    ++serial_;
+    valid_ = true;
+    path_ = path;
+    size_ = picture.size();
+    identity_ = identity;
+    writeSerial_ = writeSerial;
 }
 
 void CScaledImageCache::Clear() {

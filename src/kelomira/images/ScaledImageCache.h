@@ -18,6 +18,9 @@ class CScaledImageCache {
 public:
     // The file at path stretched to size, or null when nothing is there or it cannot be decoded.
     const QImage* Picture(const std::string& path, QSize size);
+    // Takes picture as path's at its size, decoded elsewhere, unless an image file was written after
+    // writeSerial (ImageFileWriteSerial) or the file is gone.
+    void Take(const std::string& path, const QImage& picture, uint64_t writeSerial);
     void Clear();
     // Grows every time Picture decodes a file anew, so equal serials mean the same picture; never 0.
     uint64_t Serial() const { return serial_; }
@@ -33,6 +36,7 @@ private:
     };
 
     static bool Identify(const std::string& path, FileIdentity& identity);
+    static QImage Decode(const std::string& path, QSize size);
 
     bool valid_ = false;
     std::string path_;

@@ -276,6 +276,22 @@ bool CKeloMiraDlg::SaveScaledCopy() {
     return written;
 }
 
+RetrievalTargets CKeloMiraDlg::TargetsForRetrieval(const std::string& imagePath) {
+    RetrievalTargets targets;
+    if (HasJpegWriter()) {
+        targets.scaledCopyPath = scaledImagePath_;
+        targets.scaledCopySize = QSize(kScaledWidth, kScaledHeight);
+    }
+    if (canvas_->ImagePath() == imagePath)
+        targets.shownSize = canvas_->size();
+    return targets;
+}
+
+void CKeloMiraDlg::ShowRetrievedPicture(const std::string& imagePath, const QImage& picture,
+                                        uint64_t writeSerial) {
+    canvas_->TakeDecodedPicture(imagePath, picture, writeSerial);
+}
+
 void CKeloMiraDlg::SetImageReadyAll(bool ready) {
     canvas_->SetImageReady(ready);
     for (CSkinDialog* panel : {static_cast<CSkinDialog*>(ptzPositionDlg_),

@@ -59,9 +59,14 @@ public:
     void SelectImageFile(const std::string& path);
     // Writes the shown file scaled to exactly 4800 x 1200 as JPEG to the scaled path, through a temporary
     // file, so that no reader ever sees half a file. False when no JPEG writer exists or nothing was written.
-    bool SaveScaledCopy() override;
+    bool SaveScaledCopy();
     // The image-ready flag of the canvas and every panel; the view's own stays as it is.
     void SetImageReadyAll(bool ready) override;
+    // A retrieval writes the same copy (when a JPEG writer exists) and the canvas's picture, when it shows
+    // the downloaded file.
+    RetrievalTargets TargetsForRetrieval(const std::string& imagePath) override;
+    void ShowRetrievedPicture(const std::string& imagePath, const QImage& picture,
+                              uint64_t writeSerial) override;
 
     // Fixes the view's height from its width and places every child.
     void LayoutChildren();
