@@ -1,4 +1,5 @@
 #include "DeviceFixture.h"
+#include "MadeJpegs.h"
 #include "canvas/ImageCanvas.h"
 #include "generation/GenerateController.h"
 #include "generation/ImageDownload.h"
@@ -12,10 +13,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTimer>
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -451,6 +454,70 @@ TEST_F(ImageRetrieval, AnUnreachableCameraFailsWithinTheConnectTimeOut) {
         EXPECT_LT(elapsed, row.below) << elapsed.count() << " ms";
         EXPECT_TRUE(fs::is_empty(full_.parent_path())) << "no file, not even a partial one";
     }
+}
+
+// The processor time this thread has used.
+std::chrono::nanoseconds ThreadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// A progressive panorama in 300 scans, each a pass over 4 megapixels for a few bytes: refused past the
+// 100th. The user-interface thread goes on all the while, never busy for more than 20 ms at a stretch
+// (counted in its own processor time, which no other thread's work can add to), and the earlier panorama
+// stays.
+TEST_F(ImageRetrieval, AScanBombIsRefusedWithoutHoldingTheUserInterfaceThread) {
+    CameraWithPanorama("");
+    Retrieve();
+    ASSERT_TRUE(Ready());
+    const std::string earlier = ReadFile(full_);
+    camera::PanoramaHttpFault fault;
+    fault.body = kelomira::testing::GreyJpeg(2048, 2048, 300);
+    Camera().Panorama()->SetHttpFault(fault);
+
+    std::chrono::nanoseconds longest{0};
+    std::chrono::nanoseconds last = ThreadTime();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const std::chrono::nanoseconds now = ThreadTime();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start(1);
+    QTimer::singleShot(
+        0, [&] { controller_->RetrieveImage("127.0.0.1:" + std::to_string(Port()), full_.string()); });
+    QTRY_VERIFY_WITH_TIMEOUT(Camera().CountRequests("http.get") == 2 && !controller_->IsRetrieving(), 20000);
+    tick.stop();
+
+    EXPECT_FALSE(Ready());
+    EXPECT_EQ(ReadFile(full_), earlier);
+    EXPECT_LT(longest, std::chrono::milliseconds(20))
+        << std::chrono::duration_cast<std::chrono::microseconds>(longest).count() << " us at a stretch";
+}
+
+// The controller's end abandons a retrieval under way at once: here a download trickling for 5 s. Nothing
+// it had is left behind, and the earlier panorama stays.
+TEST_F(ImageRetrieval, TheControllersEndAbandonsTheRetrievalUnderWay) {
+    CameraWithPanorama("");
+    Retrieve();
+    ASSERT_TRUE(Ready());
+    const std::string earlier = ReadFile(full_);
+    CameraWithPanorama(
+        R"(, "width": 1200, "height": 300, "http": {"bytesPerInterval": 1024, "intervalMs": 100})");
+    controller_->RetrieveImage("127.0.0.1:" + std::to_string(Port()), full_.string());
+    QTRY_COMPARE_WITH_TIMEOUT(Camera().CountRequests("http.get"), 1u, 3000);
+    QTest::qWait(300);
+
+    QElapsedTimer clock;
+    clock.start();
+    controller_.reset();
+    EXPECT_LT(clock.elapsed(), 1000) << "ms to end";
+    QTest::qWait(50);  // nothing queued for the view may arrive now
+    EXPECT_TRUE(Ready()) << "the view was not told of an abandoned retrieval";
+    EXPECT_EQ(ReadFile(full_), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "pics"), fs::directory_iterator()), 2)
+        << "no partial file is left";
 }
 
 }  // namespace
