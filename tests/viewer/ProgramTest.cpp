@@ -69,8 +69,9 @@ TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
     const QString shot = viewer.Home("shot.png");
     const QString images = viewer.Home("images");
     const QString requests = viewer.Home("requests.log");
+    // The panel retrieves its panorama after the log-in, off its thread; a sanitizer's build takes a while.
     const Finished run = viewer.Run(
-        {"--screenshot", shot, "--after", "600", "--image-dir", images, "--request-log", requests});
+        {"--screenshot", shot, "--after", "2500", "--image-dir", images, "--request-log", requests});
     ASSERT_TRUE(run.inTime);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
 
