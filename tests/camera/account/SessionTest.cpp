@@ -2,40 +2,13 @@
 #include <httplib.h>
 
 #include "CameraTestSupport.h"
-#include "LoginProof.h"
+#include "LoginTestClient.h"
 
 namespace kelomira::testing {
 namespace {
 
 using nlohmann::json;
-namespace proof = morvane::proof;
-
-struct Proof {
-    std::string nonce;
-    std::string proof;
-};
-
-Proof ProveFor(httplib::Client& http, const std::string& user, const std::string& password) {
-    auto reply = http.Post("/login/challenge", json({{"user", user}}).dump(), "application/json");
-    if (!reply) {
-        ADD_FAILURE() << "no challenge";
-        return {};
-    }
-    const json challenge = json::parse(reply->body);
-    std::vector<unsigned char> nonce, salt;
-    proof::FromHex(challenge["nonce"].get<std::string>(), nonce);
-    proof::FromHex(challenge["salt"].get<std::string>(), salt);
-    proof::SecretKey key;
-    proof::DeriveKey(password, salt, challenge["iterations"].get<int>(), key);
-    return {challenge["nonce"].get<std::string>(), proof::ToHex(proof::Prove(key, nonce))};
-}
-
-int PostLogin(httplib::Client& http, const std::string& user, const Proof& proof) {
-    auto reply =
-        http.Post("/login", json({{"user", user}, {"nonce", proof.nonce}, {"proof", proof.proof}}).dump(),
-                  "application/json");
-    return reply ? reply->status : -1;
-}
+using Proof = LoginProofFields;
 
 TEST(CameraSessions, NonceWorksOnceAndOnlyForItsUser) {
     camera::CameraOptions options = TestCameraOptions();
@@ -57,13 +30,6 @@ TEST(CameraSessions, NonceWorksOnceAndOnlyForItsUser) {
     // One wrong proof locks at this setting.
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, "wrong")), 403);
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, kTestPassword)), 423);
-}
-
-// Each client from an address of its own, as the camera counts failures per address too.
-std::unique_ptr<httplib::Client> ClientFrom(const std::string& address, int port) {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
-    client->set_interface(address);
-    return client;
 }
 
 TEST(CameraSessions, MadeUpNoncesLeaveNoTraceAndCannotWipeACount) {
