@@ -27,7 +27,7 @@ TEST(CameraSessions, NonceWorksOnceAndOnlyForItsUser) {
     EXPECT_EQ(PostLogin(http, kTestUser, forOther), 403);
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, kTestPassword)), 200);
 
-    // One wrong proof locks at this setting.
+    // One wrong proof has the address refused at this setting, the right proof too.
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, "wrong")), 403);
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, kTestPassword)), 423);
 }
@@ -50,10 +50,16 @@ TEST(CameraSessions, MadeUpNoncesLeaveNoTraceAndCannotWipeACount) {
     }
     EXPECT_EQ(PostLogin(*flood, "someone", ProveFor(*flood, "someone", "wrong")), 403)
         << "made-up nonces are no failures of the address";
-    // The account's two failures are still there: one more, from elsewhere, locks it.
-    auto third = ClientFrom("127.0.0.5", port);
-    EXPECT_EQ(PostLogin(*third, kTestUser, ProveFor(*third, kTestUser, "wrong")), 403);
-    auto user = ClientFrom("127.0.0.1", port);
+    // The counts are all still there. The address's: its third failure in a row has it refused.
+    EXPECT_EQ(PostLogin(*first, kTestUser, ProveFor(*first, kTestUser, "wrong")), 403);
+    EXPECT_EQ(PostLogin(*first, kTestUser, ProveFor(*first, kTestUser, kTestPassword)), 423);
+    // The name's: its first failure took one of the three guesses for new addresses, so two more new
+    // addresses spend the rest.
+    for (const char* address : {"127.0.0.5", "127.0.0.6"}) {
+        auto guesser = ClientFrom(address, port);
+        EXPECT_EQ(PostLogin(*guesser, kTestUser, ProveFor(*guesser, kTestUser, "wrong")), 403) << address;
+    }
+    auto user = ClientFrom("127.0.0.7", port);
     EXPECT_EQ(PostLogin(*user, kTestUser, ProveFor(*user, kTestUser, kTestPassword)), 423);
 }
 
