@@ -139,10 +139,9 @@ TEST_F(ClientLogin, LockoutRefusesEvenTheRightPasswordUntilItEnds) {
     auto camera = StartCamera(options);
     ASSERT_TRUE(camera);
 
-    // Failures count only in a row: a success in between starts the count again.
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(Login(camera->Port(), kTestUser, "wrong").error, MORVANE_ERR_WRONG_CREDENTIALS);
-    }
+    // Failures count only in a row: a success in between starts the address's count again. (One failure
+    // before it: the three below are all the name takes at once from an address that failed before.)
+    EXPECT_EQ(Login(camera->Port(), kTestUser, "wrong").error, MORVANE_ERR_WRONG_CREDENTIALS);
     LoginResult between = Login(camera->Port());
     ASSERT_GT(between.handle, 0);
     CLIENT_Logout(between.handle);
@@ -154,10 +153,7 @@ TEST_F(ClientLogin, LockoutRefusesEvenTheRightPasswordUntilItEnds) {
     LoginResult locked = Login(camera->Port());
     EXPECT_EQ(locked.handle, 0);
     EXPECT_EQ(locked.error, MORVANE_ERR_ACCOUNT_LOCKED);
-    // A name that does not exist locks the same way.
-    for (int i = 0; i < 3; ++i) {
-        Login(camera->Port(), "nobody", "wrong");
-    }
+    // The address is refused whatever name it tries.
     EXPECT_EQ(Login(camera->Port(), "nobody", "wrong").error, MORVANE_ERR_ACCOUNT_LOCKED);
 
     LoginResult unlocked;

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxPendingNonces = 1024;
 // An address's share of them: a client that takes its time between challenge and proof keeps its nonce
 // however fast another address asks for challenges.
 constexpr std::size_t kPendingNoncesPerSource = 16;
-constexpr std::size_t kMaxFailureStates = 4096;
+constexpr std::size_t kMaxNameStates = 4096;
 constexpr std::size_t kMaxSourceStates = 4096;
 }  // namespace
 
@@ -27,8 +27,8 @@ bool LoginService::Init(Settings settings, std::string& password, std::string* e
               proof::RandomBytes(std::span(saltSecret_.data(), proof::kKeySize)) &&
               proof::DeriveKey(password, salt_, settings_.iterations, storedKey_);
     proof::Wipe(password);
-    names_.emplace(settings_.lockoutAttempts, settings_.lockoutTime, kMaxFailureStates,
-                   KeyOf(settings_.user));
+    accountKey_ = KeyOf(settings_.user);
+    names_.emplace(settings_.lockoutAttempts, settings_.lockoutTime, kMaxNameStates, accountKey_);
     sources_.emplace(settings_.lockoutAttempts, settings_.lockoutTime, kMaxSourceStates);
     if (!ok) {
         *error = "cannot derive the account key";
@@ -120,12 +120,8 @@ LoginService::Verdict LoginService::Verify(const std::string& user, std::string_
         // A stale, replayed or made-up nonce is no password guess: it is refused before anything is counted.
         return Verdict::Rejected;
     }
-    if (!names_ || !sources_) {
-        return Verdict::Rejected;  // not initialised
-    }
-    // Refused without looking at the proof: a locked name, an address serving its penalty, and a new name
-    // while the table of names is full (its failure could not be counted).
-    if (sources_->IsPenalized(sourceAddress, now) || names_->Check(name, now) != NameLockout::State::Open) {
+    const std::optional<Tier> tier = Admit(name, sourceAddress, now);
+    if (!tier) {
         return Verdict::Locked;
     }
     std::vector<unsigned char> nonceBytes;
@@ -134,40 +130,63 @@ LoginService::Verdict LoginService::Verify(const std::string& user, std::string_
     const bool wellFormed = proof::FromHex(proofHex, offered);
     const auto expected = proof::Prove(storedKey_, nonceBytes);
     const bool match = wellFormed && user == settings_.user && proof::EqualInConstantTime(expected, offered);
-    if (match) {
-        names_->Succeed(name);
-        sources_->Succeed(sourceAddress);
-        return Verdict::Accepted;
+    return Record(*tier, name, sourceAddress, match, now);
+}
+
+LoginService::Verdict LoginService::Judge(const std::string& user, std::string_view address, bool passed) {
+    const Clock::time_point now = Clock::now();
+    const NameKey name = KeyOf(user);
+    std::lock_guard lock(mutex_);
+    const std::optional<Tier> tier = Admit(name, address, now);
+    if (!tier) {
+        return Verdict::Locked;
     }
-    names_->Fail(name, now);
-    sources_->Fail(sourceAddress, now);
-    return Verdict::Rejected;
+    return Record(*tier, name, address, passed, now);
 }
 
 bool LoginService::IsLocked(const std::string& user, std::string_view address) {
     const Clock::time_point now = Clock::now();
     const NameKey name = KeyOf(user);
     std::lock_guard lock(mutex_);
-    if (!names_ || !sources_) {
-        return true;  // not initialised
-    }
-    return sources_->IsPenalized(address, now) || names_->Check(name, now) != NameLockout::State::Open;
+    return !Admit(name, address, now);
 }
 
-void LoginService::RecordPasswordCheck(const std::string& user, std::string_view address, bool passed) {
-    const Clock::time_point now = Clock::now();
-    const NameKey name = KeyOf(user);
-    std::lock_guard lock(mutex_);
-    if (!names_ || !sources_ || names_->Check(name, now) != NameLockout::State::Open) {
-        return;  // a locked name's attempts do not count
+std::optional<LoginService::Tier> LoginService::Admit(const NameKey& name, std::string_view address,
+                                                      Clock::time_point now) {
+    if (!names_ || !sources_) {
+        return std::nullopt;  // not initialised
     }
+    // An address that proved the password is checked whatever others did; its failure spends from the
+    // guessers' bucket, even below empty, as it comes unbidden.
+    if (name == accountKey_ && trusted_.Contains(address, now)) {
+        return Tier::Guessing;
+    }
+    if (sources_->IsPenalized(address, now)) {
+        return std::nullopt;
+    }
+    // Refused unchecked and uncounted: a spent budget, and a new name while the table of names is full (its
+    // failure could not be counted).
+    const Tier tier = sources_->HasFailures(address, now) ? Tier::Guessing : Tier::New;
+    if (names_->Check(name, tier, now) != NameGuessBudget::State::Open) {
+        return std::nullopt;
+    }
+    return tier;
+}
+
+LoginService::Verdict LoginService::Record(Tier tier, const NameKey& name, std::string_view address,
+                                           bool passed, Clock::time_point now) {
     if (passed) {
-        names_->Succeed(name);
+        // Nothing goes back into the name's budget: else each real log-in would refill it for the guessers.
+        if (name == accountKey_) {
+            trusted_.Add(address, now);
+        }
         sources_->Succeed(address);
-    } else {
-        names_->Fail(name, now);
-        sources_->Fail(address, now);
+        return Verdict::Accepted;
     }
+    trusted_.Remove(address);
+    names_->Spend(name, tier, now);
+    sources_->Fail(address, now);
+    return Verdict::Rejected;
 }
 
 }  // namespace kelomira::camera

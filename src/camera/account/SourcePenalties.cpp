@@ -12,6 +12,11 @@ bool SourcePenalties::IsPenalized(std::string_view address, Clock::time_point no
     return found != entries_.end() && found->second.penalizedUntil > now;
 }
 
+bool SourcePenalties::HasFailures(std::string_view address, Clock::time_point now) const {
+    auto found = entries_.find(address);
+    return found != entries_.end() && !found->second.Forgotten(now);
+}
+
 bool SourcePenalties::Entry::Forgotten(Clock::time_point now) const {
     return std::max(lastFailure, penalizedUntil) + kMemory <= now;
 }

@@ -12,9 +12,9 @@ namespace kelomira::camera {
 // Failed proofs per peer address, whatever names they were for. After `attempts` failures in a row an address
 // is refused for a penalty that starts at the lock time and doubles with each further penalty, up to
 // kMaxDoublings doublings; an address forgets its penalties once it stays quiet for kMemory after the last
-// one. So one address can neither keep a name locked for long nor fill the name table. The table is bounded:
-// when full, a new address goes uncounted rather than displacing one that is remembered. Not thread-safe: its
-// owner serialises calls.
+// one. So one address takes only a few of a name's guesses, and cannot fill the table of names. The table is
+// bounded: when full, a new address goes uncounted rather than displacing one that is remembered. Not
+// thread-safe: its owner serialises calls.
 class SourcePenalties {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,6 +26,8 @@ public:
 
     // An empty address is never penalized.
     bool IsPenalized(std::string_view address, Clock::time_point now) const;
+    // Whether address has a failure or a penalty on record that it has not yet outlived.
+    bool HasFailures(std::string_view address, Clock::time_point now) const;
     void Fail(std::string_view address, Clock::time_point now);
     void Succeed(std::string_view address);
 

@@ -41,26 +41,31 @@ void SnapshotService::Serve(const httplib::Request& request, httplib::Response& 
         Refuse(false, response);
         return;
     }
-    // Checked after the digest, but answered alike whatever it said: a locked name learns nothing.
-    if (login_.IsLocked(outcome.user, request.remote_addr)) {
-        SendText(response, 423, "The account is locked\n");
-        return;
-    }
+    // The lockout has its word before any answer that tells how the check went, and its refusal reads alike
+    // whatever the digest said: a locked name learns nothing.
+    bool locked = false;
     switch (outcome.verdict) {
         case Verdict::WrongPassword:
-            login_.RecordPasswordCheck(outcome.user, request.remote_addr, false);
-            Refuse(false, response);
-            return;
+        case Verdict::Accepted:
+            locked = login_.Judge(outcome.user, request.remote_addr, outcome.verdict == Verdict::Accepted) ==
+                     LoginService::Verdict::Locked;
+            break;
         case Verdict::StaleNonce:
             // The right password on an old nonce: no guess, but no proof of the sender either (it may be a
             // replay), so it neither counts nor starts the count again.
-            Refuse(true, response);
-            return;
+            locked = login_.IsLocked(outcome.user, request.remote_addr);
+            break;
         case Verdict::NoCredentials:
-        case Verdict::Accepted:
             break;
     }
-    login_.RecordPasswordCheck(outcome.user, request.remote_addr, true);
+    if (locked) {
+        SendText(response, 423, "The account is locked\n");
+        return;
+    }
+    if (outcome.verdict != Verdict::Accepted) {
+        Refuse(outcome.verdict == Verdict::StaleNonce, response);
+        return;
+    }
     std::string error;
     std::optional<std::string> jpeg = picture_(&error);
     if (!jpeg) {

@@ -20,8 +20,8 @@ namespace kelomira::camera {
 using PictureSource = std::function<std::optional<std::string>(std::string* error)>;
 
 // GET /snapshot.jpg: the camera's live picture behind HTTP Digest authentication with the account's user
-// name and password. Wrong passwords count toward the log-in's lockout, and a locked name gets 423 whatever
-// it sends. Safe to use from several server threads at once.
+// name and password. Each password check counts toward the log-in's limits (LoginService), and one they
+// refuse gets 423 whatever it sent. Safe to use from several server threads at once.
 class SnapshotService {
 public:
     // Keeps only digests of the password. login must outlive this object.

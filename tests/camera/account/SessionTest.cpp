@@ -2,40 +2,13 @@
 #include <httplib.h>
 
 #include "CameraTestSupport.h"
-#include "LoginProof.h"
+#include "LoginTestClient.h"
 
 namespace kelomira::testing {
 namespace {
 
 using nlohmann::json;
-namespace proof = morvane::proof;
-
-struct Proof {
-    std::string nonce;
-    std::string proof;
-};
-
-Proof ProveFor(httplib::Client& http, const std::string& user, const std::string& password) {
-    auto reply = http.Post("/login/challenge", json({{"user", user}}).dump(), "application/json");
-    if (!reply) {
-        ADD_FAILURE() << "no challenge";
-        return {};
-    }
-    const json challenge = json::parse(reply->body);
-    std::vector<unsigned char> nonce, salt;
-    proof::FromHex(challenge["nonce"].get<std::string>(), nonce);
-    proof::FromHex(challenge["salt"].get<std::string>(), salt);
-    proof::SecretKey key;
-    proof::DeriveKey(password, salt, challenge["iterations"].get<int>(), key);
-    return {challenge["nonce"].get<std::string>(), proof::ToHex(proof::Prove(key, nonce))};
-}
-
-int PostLogin(httplib::Client& http, const std::string& user, const Proof& proof) {
-    auto reply =
-        http.Post("/login", json({{"user", user}, {"nonce", proof.nonce}, {"proof", proof.proof}}).dump(),
-                  "application/json");
-    return reply ? reply->status : -1;
-}
+using Proof = LoginProofFields;
 
 TEST(CameraSessions, NonceWorksOnceAndOnlyForItsUser) {
     camera::CameraOptions options = TestCameraOptions();
@@ -54,16 +27,9 @@ TEST(CameraSessions, NonceWorksOnceAndOnlyForItsUser) {
     EXPECT_EQ(PostLogin(http, kTestUser, forOther), 403);
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, kTestPassword)), 200);
 
-    // One wrong proof locks at this setting.
+    // One wrong proof has the address refused at this setting, the right proof too.
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, "wrong")), 403);
     EXPECT_EQ(PostLogin(http, kTestUser, ProveFor(http, kTestUser, kTestPassword)), 423);
-}
-
-// Each client from an address of its own, as the camera counts failures per address too.
-std::unique_ptr<httplib::Client> ClientFrom(const std::string& address, int port) {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
-    client->set_interface(address);
-    return client;
 }
 
 TEST(CameraSessions, MadeUpNoncesLeaveNoTraceAndCannotWipeACount) {
@@ -84,10 +50,16 @@ TEST(CameraSessions, MadeUpNoncesLeaveNoTraceAndCannotWipeACount) {
     }
     EXPECT_EQ(PostLogin(*flood, "someone", ProveFor(*flood, "someone", "wrong")), 403)
         << "made-up nonces are no failures of the address";
-    // The account's two failures are still there: one more, from elsewhere, locks it.
-    auto third = ClientFrom("127.0.0.5", port);
-    EXPECT_EQ(PostLogin(*third, kTestUser, ProveFor(*third, kTestUser, "wrong")), 403);
-    auto user = ClientFrom("127.0.0.1", port);
+    // The counts are all still there. The address's: its third failure in a row has it refused.
+    EXPECT_EQ(PostLogin(*first, kTestUser, ProveFor(*first, kTestUser, "wrong")), 403);
+    EXPECT_EQ(PostLogin(*first, kTestUser, ProveFor(*first, kTestUser, kTestPassword)), 423);
+    // The name's: its first failure took one of the three guesses for new addresses, so two more new
+    // addresses spend the rest.
+    for (const char* address : {"127.0.0.5", "127.0.0.6"}) {
+        auto guesser = ClientFrom(address, port);
+        EXPECT_EQ(PostLogin(*guesser, kTestUser, ProveFor(*guesser, kTestUser, "wrong")), 403) << address;
+    }
+    auto user = ClientFrom("127.0.0.7", port);
     EXPECT_EQ(PostLogin(*user, kTestUser, ProveFor(*user, kTestUser, kTestPassword)), 423);
 }
 

@@ -240,8 +240,12 @@ protected:
         ADD_FAILURE() << "the camera never stood still";
     }
 
-    PlainReply PlainGet(const std::string& authorization = "") {
+    // from: the loopback address to send from, when not 127.0.0.1.
+    PlainReply PlainGet(const std::string& authorization = "", const std::string& from = "") {
         httplib::Client http("127.0.0.1", Port());
+        if (!from.empty()) {
+            http.set_interface(from);
+        }
         httplib::Headers headers;
         if (!authorization.empty()) {
             headers.emplace("Authorization", authorization);
@@ -396,6 +400,7 @@ TEST_F(LiveCamera, AStaleNonceIsRefusedAsStaleOnlyWithTheRightPassword) {
     }
 }
 
+// Failures at either way in have the address refused at both.
 TEST_F(LiveCamera, WrongPasswordsLockBothWaysIn) {
     constexpr int kAttempts = 3;
     struct Case {
@@ -423,6 +428,15 @@ TEST_F(LiveCamera, WrongPasswordsLockBothWaysIn) {
         CurlSession right(Port(), kTestPassword);
         EXPECT_EQ(right.Get().status, 423);
         EXPECT_EQ(Login(Port()).error, MORVANE_ERR_ACCOUNT_LOCKED);
+        DigestFields stale;
+        stale.password = kTestPassword;
+        stale.nonce = "00ff00ff00ff00ff";
+        EXPECT_EQ(PlainGet(DigestAuthorization(stale)).status, 423)
+            << "not stale=true, which tells the password";
+        // Only that address: one that has not been guessing gets the picture.
+        DigestFields elsewhere = stale;
+        elsewhere.nonce = FreshNonce();
+        EXPECT_EQ(PlainGet(DigestAuthorization(elsewhere), "127.0.0.2").status, 200);
     }
 }
 

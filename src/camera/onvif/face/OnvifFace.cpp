@@ -233,8 +233,8 @@ std::optional<SoapFault> OnvifFace::CheckToken(const pugi::xml_node& header, con
     if (!created || *created < now - kCreatedWindow || *created > now + kCreatedWindow) {
         return refused;
     }
-    if (login_.IsLocked(token->user, peer.remoteAddress)) {
-        return refused;
+    if (token->passwordType != ns::kPasswordDigest) {
+        return refused;  // no proof of the password to check
     }
     const bool passed = token->user == user_ && DigestMatches(*token, password_);
     // A nonce is good once: a captured request cannot be sent again. A replay proves nothing new, so it
@@ -242,10 +242,11 @@ std::optional<SoapFault> OnvifFace::CheckToken(const pugi::xml_node& header, con
     if (passed && !TakeNonce(token->nonce, now)) {
         return refused;
     }
-    if (token->passwordType == ns::kPasswordDigest) {
-        login_.RecordPasswordCheck(token->user, peer.remoteAddress, passed);
+    // A check the lockout refuses is answered as a wrong one: the fault tells nothing either way.
+    if (login_.Judge(token->user, peer.remoteAddress, passed) != LoginService::Verdict::Accepted) {
+        return refused;
     }
-    return passed ? std::nullopt : std::optional<SoapFault>(refused);
+    return std::nullopt;
 }
 
 bool OnvifFace::TakeNonce(const std::string& nonce, std::chrono::system_clock::time_point now) {

@@ -41,7 +41,8 @@ struct OnvifFaceSettings {
 // The simulated camera as an ONVIF device (Profile S: device, media and PTZ services over SOAP 1.2),
 // answering from the same PTZ model as the JSON-RPC methods. Every operation but GetSystemDateAndTime needs a
 // WS-Security UsernameToken whose PasswordDigest proves the camera's password; a wrong one gets the
-// ter:NotAuthorized fault and counts toward the log-in's lockout. Each request goes into the request log as
+// ter:NotAuthorized fault. Every check counts toward the log-in's limits (LoginService), and one they refuse
+// gets the same fault. Each request goes into the request log as
 // "onvif.<Operation>" with its parameters, never its Security header.
 class OnvifFace {
 public:

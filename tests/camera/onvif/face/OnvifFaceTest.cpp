@@ -97,13 +97,20 @@ TEST_F(OnvifFace, AReplayedRequestLeavesTheCountOfWrongPasswords) {
            "notwithstanding";
 }
 
-TEST_F(OnvifFace, WrongPasswordsLockTheAccountAsTheLogInDoes) {
+TEST_F(OnvifFace, WrongPasswordsHaveTheAddressRefusedAsTheLogInDoesAndOnlyIt) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles, "guess " + std::to_string(i)))));
     }
-    EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles)))) << "locked: the right password too";
+    EXPECT_TRUE(NotAuthorized(Post(Signed(kGetProfiles)))) << "refused: the right password too";
     LoginResult login = Login(camera_->Port());
     EXPECT_EQ(login.error, MORVANE_ERR_ACCOUNT_LOCKED);
+
+    httplib::Client elsewhere("127.0.0.1", camera_->OnvifPort());
+    elsewhere.set_interface("127.0.0.2");
+    httplib::Result result =
+        elsewhere.Post("/onvif/media_service", Signed(kGetProfiles), "application/soap+xml");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200) << "an address that has not been guessing gets in";
 }
 
 TEST_F(OnvifFace, AnswersWhatItCannotUseWithTheStandardFaults) {
