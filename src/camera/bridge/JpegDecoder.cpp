@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared before it.
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace kelomira::camera::bridge {
@@ -26,9 +27,16 @@ struct ErrorManager {
 }
 
 [[noreturn]] void OnError(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    // Without a backing store, libjpeg says so when its buffers would pass max_memory_to_use.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) {
+        std::snprintf(manager->message, sizeof manager->message,
+                      "the picture needs more than %zu MiB to decode", kJpegWorkingBytes >> 20);
+        std::longjmp(manager->jump, 1);
+    }
     char reason[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, reason);
-    Fail(reinterpret_cast<ErrorManager*>(info->err), reason);
+    Fail(manager, reason);
 }
 
 // A warning is a picture cut short or corrupt, which libjpeg would finish in grey: no picture to compose.
@@ -77,6 +85,7 @@ bool Decompress(Decompression& state, std::string_view jpeg, std::optional<Pictu
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = static_cast<long>(kJpegWorkingBytes);
     info.progress = &state.progress;
     // No jpeg_save_markers: comments and APPn padding are skipped over, never kept.
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()),

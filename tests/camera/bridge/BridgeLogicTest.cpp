@@ -201,5 +201,30 @@ TEST(SnapshotDecoding, APictureAtTheSizeItSpansComposesAsAtFullSize) {
     EXPECT_LT(difference / (400.0 * 225 * 3), 1.0) << "on average over the pixels the picture covers";
 }
 
+TEST(SnapshotDecoding, AProgressivePictureDecodesOnlyWithinTheWorkingMemoryBound) {
+    // A picture in several scans keeps its coefficients whole: about 2 bytes a pixel per component.
+    const struct {
+        const char* name;
+        TestJpegShape shape;
+        bool decodes;
+    } rows[] = {
+        {"a camera's largest: 4096 x 2160 progressive without chroma subsampling (51 MiB)",
+         {4096, 2160, true, true},
+         true},
+        {"8192 x 4096 progressive at 4:2:0 (96 MiB)", {8192, 4096, true}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string error;
+        const std::optional<camera::RgbImage> picture =
+            camera::bridge::DecodeJpeg(EncodeTestJpeg(row.shape), PictureSize{400, 225}, &error);
+        EXPECT_EQ(picture.has_value(), row.decodes) << error;
+        EXPECT_EQ(error.empty(), row.decodes) << error;
+        if (!row.decodes) {
+            EXPECT_EQ(error, "the picture needs more than 64 MiB to decode");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelomira::testing
