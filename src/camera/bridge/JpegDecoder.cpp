@@ -3,9 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared before it.
+#include <jerror.h>
 #include <jpeglib.h>
-
-#include <vector>
 
 namespace kelomira::camera::bridge {
 
@@ -18,14 +17,26 @@ constexpr int kMaxScans = 100;
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    char message[JMSG_LENGTH_MAX + 64];
     const StopSignal* stop;
 };
 
+[[noreturn]] void Fail(ErrorManager* manager, const char* reason) {
+    std::snprintf(manager->message, sizeof manager->message, "the picture is no readable JPEG: %s", reason);
+    std::longjmp(manager->jump, 1);
+}
+
 [[noreturn]] void OnError(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    std::longjmp(manager->jump, 1);
+    // Without a backing store, libjpeg says so when its buffers would pass max_memory_to_use.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) {
+        std::snprintf(manager->message, sizeof manager->message,
+                      "the picture needs more than %zu MiB to decode", kJpegWorkingBytes >> 20);
+        std::longjmp(manager->jump, 1);
+    }
+    char reason[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, reason);
+    Fail(manager, reason);
 }
 
 // A warning is a picture cut short or corrupt, which libjpeg would finish in grey: no picture to compose.
@@ -39,63 +50,90 @@ void FailOnWarning(j_common_ptr info, int level) {
 void FailPastTheScansOrOnStop(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
-        std::snprintf(manager->message, sizeof manager->message, "more than %d scans", kMaxScans);
-        std::longjmp(manager->jump, 1);
+        char reason[32];
+        std::snprintf(reason, sizeof reason, "more than %d scans", kMaxScans);
+        Fail(manager, reason);
     }
     if (manager->stop != nullptr && manager->stop->Raised()) {
-        std::snprintf(manager->message, sizeof manager->message, "stopped");
-        std::longjmp(manager->jump, 1);
+        Fail(manager, "stopped");
     }
 }
 
-}  // namespace
+// The smallest scale in eighths at which the picture still has atLeast pixels both ways; full size at most.
+void ChooseScale(jpeg_decompress_struct& info, PictureSize atLeast) {
+    info.scale_denom = 8;
+    for (info.scale_num = 1; info.scale_num < 8; ++info.scale_num) {
+        jpeg_calc_output_dimensions(&info);
+        if (static_cast<long>(info.output_width) >= atLeast.width &&
+            static_cast<long>(info.output_height) >= atLeast.height) {
+            return;
+        }
+    }
+}
 
-std::optional<RgbImage> DecodeJpeg(std::string_view jpeg, std::string* error, const StopSignal* stop) {
+// Only plain C state lives across a jump: libjpeg's, and the picture, which belongs to the caller.
+struct Decompression {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnError;
-    errors.base.emit_message = FailOnWarning;
-    errors.stop = stop;
     jpeg_progress_mgr progress{};
-    progress.progress_monitor = FailPastTheScansOrOnStop;
-    // Only plain data lives across the jump: the picture is built after the last libjpeg call that can fail.
-    std::vector<unsigned char> pixels;
-    JDIMENSION width = 0;
-    JDIMENSION height = 0;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        *error = std::string("the picture is no readable JPEG: ") + errors.message;
-        return std::nullopt;
+};
+
+bool Decompress(Decompression& state, std::string_view jpeg, std::optional<PictureSize> atLeast,
+                std::optional<RgbImage>& image) {
+    jpeg_decompress_struct& info = state.info;
+    if (setjmp(state.errors.jump) != 0) {
+        return false;
     }
     jpeg_create_decompress(&info);
-    info.progress = &progress;
+    info.mem->max_memory_to_use = static_cast<long>(kJpegWorkingBytes);
+    info.progress = &state.progress;
+    // No jpeg_save_markers: comments and APPn padding are skipped over, never kept.
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()),
                  static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);
     if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide ||
         info.image_height > kMaxSide) {
-        jpeg_destroy_decompress(&info);
-        *error = "the picture's size is out of range";
-        return std::nullopt;
+        std::snprintf(state.errors.message, sizeof state.errors.message,
+                      "the picture's size is out of range");
+        return false;
     }
     info.out_color_space = JCS_RGB;
+    if (atLeast) {
+        ChooseScale(info, *atLeast);
+    }
     jpeg_start_decompress(&info);
-    width = info.output_width;
-    height = info.output_height;
-    pixels.resize(static_cast<std::size_t>(width) * height * 3);
-    while (info.output_scanline < height) {
-        JSAMPROW row = pixels.data() + static_cast<std::size_t>(info.output_scanline) * width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
+    const JDIMENSION width = info.output_width;
+    image.emplace(static_cast<int>(width), static_cast<int>(info.output_height));
+    JSAMPARRAY row =
+        (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, width * 3, 1);
+    while (info.output_scanline < info.output_height) {
+        const int y = static_cast<int>(info.output_scanline);
+        jpeg_read_scanlines(&info, row, 1);
+        const JSAMPLE* pixel = row[0];
+        for (JDIMENSION x = 0; x < width; ++x, pixel += 3) {
+            image->Set(static_cast<int>(x), y, {pixel[0], pixel[1], pixel[2]});
+        }
     }
     jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    RgbImage image(static_cast<int>(width), static_cast<int>(height));
-    for (JDIMENSION y = 0; y < height; ++y) {
-        const unsigned char* row = pixels.data() + static_cast<std::size_t>(y) * width * 3;
-        for (JDIMENSION x = 0; x < width; ++x) {
-            image.Set(static_cast<int>(x), static_cast<int>(y), {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]});
-        }
+    return true;
+}
+
+}  // namespace
+
+std::optional<RgbImage> DecodeJpeg(std::string_view jpeg, std::optional<PictureSize> atLeast,
+                                   std::string* error, const StopSignal* stop) {
+    Decompression state;
+    state.info.err = jpeg_std_error(&state.errors.base);
+    state.errors.base.error_exit = OnError;
+    state.errors.base.emit_message = FailOnWarning;
+    state.errors.stop = stop;
+    state.progress.progress_monitor = FailPastTheScansOrOnStop;
+    std::optional<RgbImage> image;
+    const bool decoded = Decompress(state, jpeg, atLeast, image);
+    jpeg_destroy_decompress(&state.info);
+    if (!decoded) {
+        *error = state.errors.message;
+        return std::nullopt;
     }
     return image;
 }

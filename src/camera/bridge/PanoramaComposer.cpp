@@ -58,6 +58,16 @@ void PanoramaComposer::Add(const RgbImage& picture, const FrameArea& area) {
     }
 }
 
+PictureSize PanoramaComposer::PixelsSpanned(const FrameArea& area) const {
+    const auto pixels = [](double units, double unitsPerPixel) {
+        // Far past any picture's side, and no overflow, however wide the area.
+        const double spanned = std::min(std::ceil(units / unitsPerPixel), 1e6);
+        return spanned >= 1 ? static_cast<int>(spanned) : 1;
+    };
+    return {pixels(area.right - area.left, projection::kFrameWidth / width_),
+            pixels(area.bottom - area.top, projection::kFrameHeight / height_)};
+}
+
 RgbImage PanoramaComposer::Compose() const {
     RgbImage image(width_, height_);
     for (int y = 0; y < height_; ++y) {

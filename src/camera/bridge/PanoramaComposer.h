@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "bridge/PictureSize.h"
 #include "panorama/RgbImage.h"
 #include "services/Projection.h"
 
@@ -19,6 +20,9 @@ public:
     PanoramaComposer(int width, int height);
 
     void Add(const RgbImage& picture, const FrameArea& area);
+    // How many of the panorama's pixels area spans each way (at least one): a picture of that size or larger
+    // gives each of them a pixel of its own, so decoding it any larger buys nothing.
+    PictureSize PixelsSpanned(const FrameArea& area) const;
     // What no picture covered is a mid grey.
     RgbImage Compose() const;
 

@@ -130,16 +130,17 @@ void PanoramaSweep::Run(std::shared_ptr<StopSignal> stop) {
         if (!jpeg) {
             return Fail(jpeg.Error());
         }
+        // Where the camera says it stands, which may differ a little from where it was sent.
+        const FrameArea area = FieldOfView(*standing, limits);
         std::string error;
-        std::optional<RgbImage> picture = DecodeJpeg(*jpeg, &error, stop.get());
+        std::optional<RgbImage> picture = DecodeJpeg(*jpeg, composer.PixelsSpanned(area), &error, stop.get());
         if (!picture) {
             if (stop->Raised()) {
                 return;  // the stop's own to finish
             }
             return Fail("snapshot: " + error);
         }
-        // Where the camera says it stands, which may differ a little from where it was sent.
-        composer.Add(*picture, FieldOfView(*standing, limits));
+        composer.Add(*picture, area);
         std::lock_guard lock(mutex_);
         progress_ = std::min(99, static_cast<int>((i + 1) * 100 / grid.size()));
     }

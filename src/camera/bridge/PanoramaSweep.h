@@ -20,6 +20,11 @@ namespace kelomira::camera::bridge {
 // the grid's positions. A stop aborts the sweep and sends the camera back to where it stood; a failure stops
 // the camera where it is. The same phases as the simulated camera's generation: progress 0 before, 0 to 99
 // while sweeping, 100 once finished until the next start; a failure answers its error until a stop or start.
+// Memory, whatever the camera sends: the composer's 16 bytes a panorama pixel for the sweep, and per snapshot
+// its body (the client's 16 MiB bound, and as much again that its buffer leaves resident as it grows),
+// libjpeg's work (kJpegWorkingBytes) and the picture, 3 bytes a pixel, decoded at the size its field of view
+// spans on the panorama (larger by less than an eighth of the snapshot's side each way). With the default
+// settings (a 2400 x 600 panorama, a view spanning 400 x 225 of it): 22 + 32 + 64 + 5 MiB, under 125 MiB.
 class PanoramaSweep {
 public:
     PanoramaSweep(onvif::OnvifClient& client, const onvif::PositionMapping& mapping,

@@ -3,16 +3,19 @@
 
 #include <cmath>
 
+#include "JpegTestEncode.h"
 #include "bridge/JpegDecoder.h"
 #include "bridge/PanoramaComposer.h"
 #include "bridge/SweepGrid.h"
 #include "onvif/PositionMapping.h"
 #include "panorama/JpegEncoder.h"
+#include "panorama/PanoramaPicture.h"
 
 namespace kelomira::testing {
 namespace {
 
 using camera::PtzPosition;
+using camera::bridge::PictureSize;
 using camera::onvif::AxisMapping;
 using camera::onvif::GenericPosition;
 using camera::onvif::PositionMapping;
@@ -120,7 +123,7 @@ TEST(SnapshotDecoding, APictureCutShortIsNoPictureToComposeAndAStopAbandonsTheDe
     const std::optional<std::string> jpeg = camera::EncodeJpeg(scene, 90);
     ASSERT_TRUE(jpeg);
     std::string error;
-    const std::optional<camera::RgbImage> whole = camera::bridge::DecodeJpeg(*jpeg, &error);
+    const std::optional<camera::RgbImage> whole = camera::bridge::DecodeJpeg(*jpeg, std::nullopt, &error);
     ASSERT_TRUE(whole) << error;
     EXPECT_EQ(whole->Width(), 320);
 
@@ -128,14 +131,98 @@ TEST(SnapshotDecoding, APictureCutShortIsNoPictureToComposeAndAStopAbandonsTheDe
     camera::bridge::StopSignal stop;
     stop.Raise();
     error.clear();
-    EXPECT_FALSE(camera::bridge::DecodeJpeg(*jpeg, &error, &stop));
+    EXPECT_FALSE(camera::bridge::DecodeJpeg(*jpeg, std::nullopt, &error, &stop));
     EXPECT_NE(error.find("stopped"), std::string::npos) << error;
 
     for (const std::size_t kept : {jpeg->size() / 3, jpeg->size() * 9 / 10}) {
         SCOPED_TRACE(kept);
         error.clear();
-        EXPECT_FALSE(camera::bridge::DecodeJpeg(std::string_view(*jpeg).substr(0, kept), &error));
+        EXPECT_FALSE(
+            camera::bridge::DecodeJpeg(std::string_view(*jpeg).substr(0, kept), std::nullopt, &error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(SnapshotDecoding, DecodesAtTheSmallestEighthThatCoversTheSizeAsked) {
+    const std::string snapshot = EncodeTestJpeg({640, 360});
+    const std::string huge = EncodeTestJpeg({8192, 8192});
+    const struct {
+        const char* name;
+        const std::string& jpeg;
+        std::optional<PictureSize> atLeast;
+        int width;
+        int height;
+    } rows[] = {
+        {"nothing asked", snapshot, std::nullopt, 640, 360},
+        {"five eighths exactly", snapshot, PictureSize{400, 225}, 400, 225},
+        {"a pixel more across", snapshot, PictureSize{401, 1}, 480, 270},
+        {"a pixel more down", snapshot, PictureSize{1, 226}, 480, 270},
+        {"a pixel", snapshot, PictureSize{1, 1}, 80, 45},
+        {"more than there is", snapshot, PictureSize{2000, 100}, 640, 360},
+        {"8192 x 8192 for the panorama's 400 x 225", huge, PictureSize{400, 225}, 1024, 1024},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string error;
+        const std::optional<camera::RgbImage> picture =
+            camera::bridge::DecodeJpeg(row.jpeg, row.atLeast, &error);
+        ASSERT_TRUE(picture) << error;
+        EXPECT_EQ(picture->Width(), row.width);
+        EXPECT_EQ(picture->Height(), row.height);
+    }
+}
+
+TEST(SnapshotDecoding, APictureAtTheSizeItSpansComposesAsAtFullSize) {
+    const camera::PtzLimits limits;
+    const camera::FrameArea area = camera::FieldOfView({90, 30, 1}, limits);
+    const std::optional<std::string> jpeg =
+        camera::EncodeJpeg(camera::RenderPanoramaWindow(1280, 720, area, 2400, 600, limits, {}), 90);
+    ASSERT_TRUE(jpeg);
+    camera::bridge::PanoramaComposer full(2400, 600);
+    camera::bridge::PanoramaComposer spanned(2400, 600);
+    const PictureSize size = spanned.PixelsSpanned(area);
+    EXPECT_EQ(size.width, 400);
+    EXPECT_EQ(size.height, 225);
+    std::string error;
+    const std::optional<camera::RgbImage> whole = camera::bridge::DecodeJpeg(*jpeg, std::nullopt, &error);
+    const std::optional<camera::RgbImage> scaled = camera::bridge::DecodeJpeg(*jpeg, size, &error);
+    ASSERT_TRUE(whole && scaled) << error;
+    EXPECT_EQ(scaled->Width(), 480) << "six eighths of 1280 is the first to cover 400";
+    full.Add(*whole, area);
+    spanned.Add(*scaled, area);
+    const camera::RgbImage expected = full.Compose();
+    const camera::RgbImage composed = spanned.Compose();
+    double difference = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 2400 * 3; ++x) {
+            difference += std::abs(int(composed.Row(y)[x]) - int(expected.Row(y)[x]));
+        }
+    }
+    EXPECT_LT(difference / (400.0 * 225 * 3), 1.0) << "on average over the pixels the picture covers";
+}
+
+TEST(SnapshotDecoding, AProgressivePictureDecodesOnlyWithinTheWorkingMemoryBound) {
+    // A picture in several scans keeps its coefficients whole: about 2 bytes a pixel per component.
+    const struct {
+        const char* name;
+        TestJpegShape shape;
+        bool decodes;
+    } rows[] = {
+        {"a camera's largest: 4096 x 2160 progressive without chroma subsampling (51 MiB)",
+         {4096, 2160, true, true},
+         true},
+        {"8192 x 4096 progressive at 4:2:0 (96 MiB)", {8192, 4096, true}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string error;
+        const std::optional<camera::RgbImage> picture =
+            camera::bridge::DecodeJpeg(EncodeTestJpeg(row.shape), PictureSize{400, 225}, &error);
+        EXPECT_EQ(picture.has_value(), row.decodes) << error;
+        EXPECT_EQ(error.empty(), row.decodes) << error;
+        if (!row.decodes) {
+            EXPECT_EQ(error, "the picture needs more than 64 MiB to decode");
+        }
     }
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
+#include <string>
 #include <thread>
 
 #include "BridgeFixture.h"
+#include "JpegTestEncode.h"
 #include "OnvifProxy.h"
 #include "rpc/RpcErrors.h"
 
@@ -25,6 +28,28 @@ constexpr const char* kFault =
 
 std::string ErrorMessage(const json& reply) {
     return reply.is_object() && reply.contains("error") ? reply["error"].value("message", "") : "";
+}
+
+// ASan's and TSan's shadow memory counts in the resident size, so only a plain build measures it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+
+// The process's peak resident size in bytes (VmHWM); writing 5 to clear_refs starts it again from now.
+std::size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stoul(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 OnvifProxy::Change Replace(const std::string& pattern, const std::string& with) {
@@ -170,6 +195,46 @@ TEST_F(OnvifBadDevice, ASweepThatMeetsABadAnswerFailsWithTheCameraStopped) {
         EXPECT_EQ(Call("keloMiraControl.stopGenerateKeloMira")["result"], true);
         EXPECT_EQ(Call("keloMiraControl.getKeloMiraProgress")["params"]["progress"], 0);
         EXPECT_EQ(Call("keloMiraControl.getImageInfo")["params"]["url"], "") << "no panorama came of it";
+    }
+}
+
+TEST_F(OnvifBadDevice, AHugeSnapshotCostsTheBridgeNoMoreThanItsStatedWorstCase) {
+    // As PanoramaSweep states it: the composer's 22 MiB for the default 2400 x 600 panorama, the body's
+    // 16 MiB twice, libjpeg's 64 MiB and the picture at the size it spans (5 MiB at most).
+    constexpr std::size_t kWorstCase = 125u << 20;
+    Start(R"({"sweep": {"columns": 1, "rows": 1, "pollMs": 5, "dwellMs": 0}})");
+    proxy_->SetChange("GetSnapshotUri",
+                      Replace("<tt:Uri>[^<]*</tt:Uri>", "<tt:Uri>" + proxy_->SnapshotUrl() + "</tt:Uri>"));
+    struct Case {
+        const char* name;
+        TestJpegShape shape;
+        const char* says;  // the sweep's failure, or nullptr when the picture is composed
+    };
+    const Case cases[] = {
+        {"8192 x 8192", {8192, 8192}, nullptr},
+        // libjpeg's bound nearly reached (51 MiB), in a body near its own
+        {"4096 x 2160 progressive at 4:4:4 behind 14 MiB of comments",
+         {4096, 2160, true, true, 14u << 20},
+         nullptr},
+        {"8192 x 8192 progressive", {8192, 8192, true}, "needs more than 64 MiB to decode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        proxy_->SetSnapshot(EncodeTestJpeg(c.shape));
+        ResetPeakResident();
+        const std::size_t before = PeakResidentBytes();
+        const json last = SweepToTheEnd();
+        const std::size_t rise = PeakResidentBytes() - before;
+        if (c.says == nullptr) {
+            EXPECT_EQ(ErrorCode(last), 0) << last;
+            EXPECT_EQ(last.value("params", json::object()).value("progress", 0), 100) << last;
+        } else {
+            EXPECT_NE(ErrorMessage(last).find(c.says), std::string::npos) << last;
+            Call("keloMiraControl.stopGenerateKeloMira");
+        }
+        if (kMeasuresMemory) {
+            EXPECT_LT(rise, kWorstCase) << rise / (1 << 20) << " MiB";
+        }
     }
 }
 

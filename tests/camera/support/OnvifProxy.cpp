@@ -16,7 +16,7 @@ OnvifProxy::OnvifProxy(int facePort) : facePort_(facePort) {
         OnPost(request, response);
     });
     server_.Get("/snapshot.jpg", [this](const httplib::Request&, httplib::Response& response) {
-        std::string body;
+        std::shared_ptr<const std::string> body;
         int delayMs = 0;
         {
             std::lock_guard lock(mutex_);
@@ -26,7 +26,16 @@ OnvifProxy::OnvifProxy(int facePort) : facePort_(facePort) {
         for (int waited = 0; waited < delayMs && !stopping_; waited += 10) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        response.set_content(body, "image/jpeg");
+        if (body->empty()) {
+            response.set_content("", "image/jpeg");
+            return;
+        }
+        // Sent from the one copy, so that the memory a test measures is the bridge's.
+        response.set_content_provider(
+            body->size(), "image/jpeg",
+            [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                return sink.write(body->data() + offset, length);
+            });
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -53,7 +62,7 @@ void OnvifProxy::ClearChanges() {
 
 void OnvifProxy::SetSnapshot(std::string body, int delayMs) {
     std::lock_guard lock(mutex_);
-    snapshot_ = std::move(body);
+    snapshot_ = std::make_shared<const std::string>(std::move(body));
     snapshotDelayMs_ = delayMs;
 }
 

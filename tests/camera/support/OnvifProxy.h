@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,7 +50,7 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, Change> changes_;
-    std::string snapshot_;
+    std::shared_ptr<const std::string> snapshot_ = std::make_shared<const std::string>();
     int snapshotDelayMs_ = 0;
     std::atomic<bool> stopping_{false};
 };
