@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "BridgeFixture.h"
 #include "JpegTestEncode.h"
 #include "OnvifProxy.h"
+#include "PeakMemory.h"
 #include "rpc/RpcErrors.h"
 
 namespace kelomira::testing {
@@ -28,28 +28,6 @@ constexpr const char* kFault =
 
 std::string ErrorMessage(const json& reply) {
     return reply.is_object() && reply.contains("error") ? reply["error"].value("message", "") : "";
-}
-
-// ASan's and TSan's shadow memory counts in the resident size, so only a plain build measures it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMeasuresMemory = false;
-#else
-constexpr bool kMeasuresMemory = true;
-#endif
-
-// The process's peak resident size in bytes (VmHWM); writing 5 to clear_refs starts it again from now.
-std::size_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoul(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
-
-void ResetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 OnvifProxy::Change Replace(const std::string& pattern, const std::string& with) {
@@ -222,9 +200,9 @@ TEST_F(OnvifBadDevice, AHugeSnapshotCostsTheBridgeNoMoreThanItsStatedWorstCase) 
         SCOPED_TRACE(c.name);
         proxy_->SetSnapshot(EncodeTestJpeg(c.shape));
         ResetPeakResident();
-        const std::size_t before = PeakResidentBytes();
+        const long long before = PeakResidentKb();
         const json last = SweepToTheEnd();
-        const std::size_t rise = PeakResidentBytes() - before;
+        const std::size_t rise = static_cast<std::size_t>(PeakResidentKb() - before) * 1024;
         if (c.says == nullptr) {
             EXPECT_EQ(ErrorCode(last), 0) << last;
             EXPECT_EQ(last.value("params", json::object()).value("progress", 0), 100) << last;
@@ -232,7 +210,7 @@ TEST_F(OnvifBadDevice, AHugeSnapshotCostsTheBridgeNoMoreThanItsStatedWorstCase) 
             EXPECT_NE(ErrorMessage(last).find(c.says), std::string::npos) << last;
             Call("keloMiraControl.stopGenerateKeloMira");
         }
-        if (kMeasuresMemory) {
+        if (kMemoryFiguresHold) {
             EXPECT_LT(rise, kWorstCase) << rise / (1 << 20) << " MiB";
         }
     }
