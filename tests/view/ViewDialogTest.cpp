@@ -403,6 +403,9 @@ TEST_F(ViewDialogTest, ModesAndGenerationFollowTheirRulesEventByEvent) {
          1},
         {"generation ends done", generationEnds(1), ModePosition, kPositionButton, true, false, "de:Generate",
          2},
+        // The poll that finished after the stop: dropped, no new generation.
+        {"a late generation end, after the stop", generationEnds(1), ModePosition, kPositionButton, true,
+         false, "de:Generate", 0},
         {"position button while nothing runs", click(kPositionButton), ModePosition, kPositionButton, true,
          false, "de:Generate", 1},
     };
@@ -493,5 +496,22 @@ TEST_F(ViewDialogTest, ShowingFetchesTheCamerasPanoramaAndHidingHides) {
     const size_t downloads = Camera().CountRequests("http.get");
     EXPECT_TRUE(handle_->Show(true));
     EXPECT_TRUE(view.isVisible());
-    QTRY_VERIFY2_WITH_TIMEOUT(Camera().CountRequests("http.get") > downloads, "every show fetches it", 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(Camera().CountRequests("http.get") > downloads, "Show(true) fetches it again",
+                              5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.Controller()->IsRetrieving(), 5000);
+
+    // The host's window hidden and shown again, as a tab switched away and back or a window restored: the
+    // view was not hidden itself, and fetches nothing.
+    const size_t shown = Camera().CountRequests("http.get");
+    const size_t asked = Camera().CountRequests("keloMiraControl.getImageInfo");
+    for (int i = 0; i < 2; ++i) {
+        host_.hide();
+        host_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+        EXPECT_TRUE(view.isVisible());
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(Camera().CountRequests("http.get"), shown);
+    EXPECT_EQ(Camera().CountRequests("keloMiraControl.getImageInfo"), asked)
+        << "not even the URL is asked for";
 }

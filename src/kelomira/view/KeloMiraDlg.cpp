@@ -7,6 +7,7 @@
 #include "images/ScaledCopy.h"
 #include "panels/PresetDlg.h"
 #include "panels/TourDlg.h"
+#include "platform/DebugOutput.h"
 #include "platform/PostedMessage.h"
 #include "position/PtzPositionDlg.h"
 #include "toolkit/CSkinButton.h"
@@ -15,6 +16,7 @@
 #include "view/DeviceAddress.h"
 #include "view/ViewControls.h"
 
+#include <QHideEvent>
 #include <QShowEvent>
 
 namespace kelomira {
@@ -305,16 +307,33 @@ bool CKeloMiraDlg::event(QEvent* event) {
         if (posted->Message() == UM_SIZE_MODE)
             OnSizeModeRequest(static_cast<int>(posted->WParam()));
         else if (posted->Message() == UM_GENERATE_END)
-            OnGenerateButton();
+            OnGenerationEnd();
         return true;
     }
     return CSkinDialog::event(event);
 }
 
+void CKeloMiraDlg::OnGenerationEnd() {
+    // A poll that ended after the stop: the generation it reports is over, and a click's answer would
+    // start another one.
+    if (!controller_ || !controller_->IsGenerating()) {
+        DebugOutput("UM_GENERATE_END after the generation was stopped: dropped\n");
+        return;
+    }
+    OnGenerateButton();
+}
+
+void CKeloMiraDlg::hideEvent(QHideEvent* event) {
+    CSkinDialog::hideEvent(event);
+    if (isHidden())  // hidden itself, not with its window
+        fetchOnShow_ = true;
+}
+
 void CKeloMiraDlg::showEvent(QShowEvent* event) {
     CSkinDialog::showEvent(event);
-    if (!controller_)
+    if (!controller_ || !fetchOnShow_)
         return;
+    fetchOnShow_ = false;
     // Showing fetches the camera's panorama, when it has one; the mode stays as it is.
     if (controller_->GetImageUrl().find(".jpg") != std::string::npos)
         controller_->RetrieveImage(deviceAddress_, GetImagePath());

@@ -47,6 +47,8 @@ public:
     void SetMode(int mode);
     // Starts generation, or stops it and fetches the panorama.
     void OnGenerateButton();
+    // UM_GENERATE_END: the generate button's second click, while a generation runs.
+    void OnGenerationEnd();
     void StopGenerationIfRunning();
 
     // Stores the host's hook and re-captions every control from the captions it had before the first call.
@@ -97,6 +99,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -153,6 +156,9 @@ private:
     std::string fullImagePath_;
     std::vector<std::string> recordedCaptions_;
     bool captionsRecorded_ = false;
+    // The first show, and the first after the view itself was hidden (Show(false)), fetch the panorama;
+    // a show of the host's window or tab does not.
+    bool fetchOnShow_ = true;
 };
 
 }  // namespace kelomira
