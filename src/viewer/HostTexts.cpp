@@ -30,6 +30,28 @@ constexpr HostText kHostTexts[] = {
     {"w_Pattern", "Pattern", "Muster"},
     {"w_Auto-Pan", "Auto pan", "Auto-Schwenk"},
     {"w_HeatMap", "Heat map", "Heatmap"},
+    {"tip_PositionMode",
+     "Position: click the panorama to turn the camera there, or drag a box to see that area",
+     "Position: ins Panorama klicken, um die Kamera dorthin zu drehen, oder einen Rahmen ziehen, um diesen "
+     "Bereich "
+     "zu sehen"},
+    {"tip_PresetMode", "Presets: call one of the camera's stored positions",
+     "Presets: eine gespeicherte Position der Kamera anfahren"},
+    {"tip_TourMode", "Tours: show, start and stop the camera's tours",
+     "Touren: die Touren der Kamera zeigen, starten und beenden"},
+    {"tip_Generate", "Have the camera build a new panorama of its whole field",
+     "Die Kamera ein neues Panorama ihres ganzen Bereichs erstellen lassen"},
+    {"tip_SizeSlider", "The panel's size", "Die Größe des Panels"},
+    {"tip_GotoBadge", "Click the panorama to turn the camera there",
+     "Ins Panorama klicken, um die Kamera dorthin zu drehen"},
+    {"tip_FullImage", "Show the panorama as the camera made it",
+     "Das Panorama so zeigen, wie die Kamera es erstellt hat"},
+    {"tip_ScaledImage", "Show the panorama's 4800 x 1200 copy",
+     "Die 4800 x 1200 große Kopie des Panoramas zeigen"},
+    {"tip_PresetSlot", "Turn the camera to this preset", "Die Kamera zu diesem Preset drehen"},
+    {"tip_PreviousPresets", "The previous page of presets", "Die vorige Seite der Presets"},
+    {"tip_NextPresets", "The next page of presets", "Die nächste Seite der Presets"},
+    {"tip_TourSlot", "Show this tour's path on the panorama", "Den Weg dieser Tour im Panorama zeigen"},
     {"", "", ""},
 };
 

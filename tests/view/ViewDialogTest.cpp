@@ -12,6 +12,8 @@
 #include "PixelTools.h"
 #include "ViewFixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -515,3 +517,34 @@ TEST_F(ViewDialogTest, ShowingFetchesTheCamerasPanoramaAndHidingHides) {
     EXPECT_EQ(Camera().CountRequests("keloMiraControl.getImageInfo"), asked)
         << "not even the URL is asked for";
 }
+
+namespace {
+
+// Every control shown in every mode says what it does: the host's text where it gives one, plain English
+// where it answers with the key or nothing, never a key.
+TEST_F(ViewDialogTest, EveryControlHasATooltipInTheHostsWordsOrPlainEnglish) {
+    RestartCamera(R"({"panorama": {"ready": true}})");
+    std::map<std::string, std::string> texts = {{"tip_Generate", "Neues Panorama"}};
+    CKeloMiraDlg& view = ShowPanel(FromTable, &texts);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+    EXPECT_EQ(view.Button(kGenerateButton)->toolTip(), "Neues Panorama");
+    EXPECT_EQ(view.Button(kGotoBadge)->toolTip(), "Click the panorama to turn the camera there");
+    for (const int mode : {ModePosition, ModePreset, ModeTour}) {
+        SCOPED_TRACE(mode);
+        view.SetMode(mode);
+        int controls = 0;
+        for (QWidget* control : view.findChildren<QWidget*>()) {
+            const bool isControl = qobject_cast<QAbstractButton*>(control) != nullptr ||
+                                   qobject_cast<QAbstractSlider*>(control) != nullptr;
+            if (!isControl || !control->isVisible())
+                continue;
+            ++controls;
+            const std::string tooltip = control->toolTip().toStdString();
+            EXPECT_FALSE(tooltip.empty()) << control->metaObject()->className() << " " << ControlId(control);
+            EXPECT_EQ(tooltip.rfind("tip_", 0), std::string::npos) << tooltip;
+        }
+        EXPECT_GE(controls, 6) << "the mode buttons, the generate button, the slider and the image choices";
+    }
+}
+
+}  // namespace

@@ -33,6 +33,18 @@ const char* const kPanelKeys[] = {"KeloMira",
                                   "w_Pattern",
                                   "w_Auto-Pan",
                                   "w_HeatMap",
+                                  "tip_PositionMode",
+                                  "tip_PresetMode",
+                                  "tip_TourMode",
+                                  "tip_Generate",
+                                  "tip_SizeSlider",
+                                  "tip_GotoBadge",
+                                  "tip_FullImage",
+                                  "tip_ScaledImage",
+                                  "tip_PresetSlot",
+                                  "tip_PreviousPresets",
+                                  "tip_NextPresets",
+                                  "tip_TourSlot",
                                   ""};
 
 TEST(HostTexts, EveryPanelKeyHasAnEnglishAndAGermanText) {

@@ -9,6 +9,7 @@
 #include "panels/SlotButtons.h"
 #include "panels/TourRecords.h"
 #include "text/TextSource.h"
+#include "text/Tooltips.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
@@ -92,9 +93,21 @@ int CPresetDlg::PresetCount() const {
     return PresetsIn(*presets_);
 }
 
+void CPresetDlg::SetTooltips() {
+    const QString slot =
+        QString::fromLocal8Bit(TooltipThrough(parentWidget(), tooltips::kPresetSlot).c_str());
+    for (CSkinButton* button : slotButtons_)
+        button->setToolTip(slot);
+    previousButton_->setToolTip(
+        QString::fromLocal8Bit(TooltipThrough(parentWidget(), tooltips::kPreviousPresets).c_str()));
+    nextButton_->setToolTip(
+        QString::fromLocal8Bit(TooltipThrough(parentWidget(), tooltips::kNextPresets).c_str()));
+}
+
 void CPresetDlg::SetActive(bool active) {
     active_ = active;
     statusText_ = LookupTextThrough(parentWidget(), kStatusKey);
+    SetTooltips();
     if (!active)
         return;
     LoadPresetList(*presets_, GetLoginHandle(), canvasRect_);

@@ -52,6 +52,8 @@ public:
     int PageCount() const { return pageCount_; }
     Rect CanvasRect() const { return canvasRect_; }
     CSkinButton* SlotButton(int slot) const;
+    // The slot and page buttons' tooltips, through the view's lookup.
+    void SetTooltips();
 
     static constexpr int kPageIndicatorControl = 1017;
     static constexpr int kPreviousControl = 1015;

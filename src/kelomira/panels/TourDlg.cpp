@@ -9,6 +9,7 @@
 #include "panels/TourPaths.h"
 #include "platform/DebugOutput.h"
 #include "text/TextSource.h"
+#include "text/Tooltips.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
@@ -86,6 +87,9 @@ void CTourDlg::SetActive(bool active) {
     statusText_ = LookupTextThrough(parentWidget(), kStatusKey);
     startButton_->SetTooltipText(LookupTextThrough(parentWidget(), "Start"));
     stopButton_->SetTooltipText(LookupTextThrough(parentWidget(), "Stop"));
+    const std::string slot = TooltipThrough(parentWidget(), tooltips::kTourSlot);
+    for (CSkinButton* button : slotButtons_)
+        button->SetTooltipText(slot);
     active_ = active;
     if (!active)
         return;

@@ -84,6 +84,7 @@ bool CKeloMiraDlg::OnInitDialog() {
     slider_->setSingleStep(0);
     slider_->setValue(0);
     ChooseImage(false);
+    SetTooltips();
     return true;
 }
 

@@ -53,6 +53,8 @@ public:
 
     // Stores the host's hook and re-captions every control from the captions it had before the first call.
     void SetTextLookup(TextLookupProc function, void* userData);
+    // Every control's tooltip, through the lookup, in plain English where the host has no text.
+    void SetTooltips();
     std::string LookupText(const char* key) const override { return textLookup_.LookupText(key); }
 
     // The full-size file is shown by default; the scaled copy is written beside it.

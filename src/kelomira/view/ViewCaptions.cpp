@@ -1,7 +1,9 @@
 // The view's captions: every control's caption is a key for the host's lookup, translated afresh from the
 // captions recorded at the first lookup.
 #include "generation/GenerateController.h"
+#include "text/Tooltips.h"
 #include "toolkit/CSkinButton.h"
+#include "toolkit/CSkinSlider.h"
 #include "view/KeloMiraDlg.h"
 
 #include <QAbstractButton>
@@ -39,6 +41,22 @@ void CKeloMiraDlg::SetTextLookup(TextLookupProc function, void* userData) {
     Recaption();
     if (controller_)
         CaptionGenerateButton();
+    SetTooltips();
+}
+
+void CKeloMiraDlg::SetTooltips() {
+    const auto tooltip = [this](const TooltipKey& key) {
+        return QString::fromLocal8Bit(TooltipThrough(this, key).c_str());
+    };
+    positionButton_->setToolTip(tooltip(tooltips::kPositionMode));
+    presetButton_->setToolTip(tooltip(tooltips::kPresetMode));
+    tourButton_->setToolTip(tooltip(tooltips::kTourMode));
+    generateButton_->setToolTip(tooltip(tooltips::kGenerate));
+    slider_->setToolTip(tooltip(tooltips::kSizeSlider));
+    fullChoice_->setToolTip(tooltip(tooltips::kFullImage));
+    scaledChoice_->setToolTip(tooltip(tooltips::kScaledImage));
+    if (CSkinButton* badge = Button(kGotoBadge))
+        badge->setToolTip(tooltip(tooltips::kGotoBadge));
 }
 
 void CKeloMiraDlg::Recaption() {
