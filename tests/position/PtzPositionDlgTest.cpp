@@ -311,3 +311,83 @@ TEST_F(PtzPositionTest, AViewShowsTheCameraOnThePanoramaAndAClickOnTheCanvasMove
               RectJson(RescaleRect(PanoramaRect, {80, 40, 120, 60}, kCanvas)));
     EXPECT_EQ(LastParams("ptz.moveAbsolutely")["position"], json(kClickedPosition));
 }
+
+namespace {
+
+// The box's outline along its top edge: how many of its pixels are drawn.
+int OutlinePixelsAlongTop(const QImage& picture, const Rect& box) {
+    // The outline under the fill is (156, 212, 46); the fill alone over white (243, 255, 220).
+    const auto outline = [](QRgb p) { return qRed(p) < 200 && qGreen(p) > qRed(p) + 5; };
+    int drawn = 0;
+    for (int x = box.left; x < box.right; ++x)
+        drawn += outline(Pixel(picture, x, box.top));
+    return drawn;
+}
+
+// The panel's overlay on a white canvas.
+QImage OverlayOf(CPtzPositionDlg& panel) {
+    QImage image(kCanvas.right, kCanvas.bottom, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter surface(&image);
+    CPainter painter;
+    painter.AttachDC(&surface);
+    CPtzPositionDlg::CanvasDraw(&painter, &panel);
+    return image;
+}
+
+}  // namespace
+
+// A move made elsewhere (a tour, a preset call, another operator) shows on the panel within a second: the
+// box follows the camera, dashed while it moves and whole once it stands. It does not while the user holds
+// the button down, nor while the view is hidden.
+TEST_F(PtzPositionTest, TheBoxFollowsTheCameraWhereverItIsTurned) {
+    RestartCamera(R"({"speeds": {"pan": 60, "tilt": 60, "zoom": 20}})");
+    CKeloMiraDlg view;
+    view.SetImageFiles(panorama_, files_.Path("camera_scale_kelomira.jpg"));
+    view.OnInitDialog();
+    view.SelectImageFile(view.FullImagePath());
+    view.SetImageReadyAll(true);
+    CPtzPositionDlg& panel = *view.PtzPositionPanel();
+    panel.SetLoginHandle(loginHandle_);
+    panel.SetActive(true);
+    EXPECT_FALSE(panel.IsFollowing()) << "not while the view is hidden";
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(panel.IsFollowing());
+    const Rect start = panel.ViewBox();
+
+    // 90 degrees at 60 a second: 1.5 s on the way.
+    const camera::PtzPosition now = Camera().Services()->PositionNow();
+    ASSERT_TRUE(Camera().Services()->MoveTo({now.pan + 90, now.tilt, now.zoom}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        panel.ViewBox().left > start.left && std::string(panel.Status().state) == "Moving", 1200);
+    const Rect moving = panel.ViewBox();
+    const int dashed = OutlinePixelsAlongTop(OverlayOf(panel), moving);
+    EXPECT_GT(dashed, 0);
+    EXPECT_LT(dashed, (moving.right - moving.left) * 3 / 4) << "dashes, with gaps";
+
+    QTRY_VERIFY_WITH_TIMEOUT(std::string(panel.Status().state) == "Idle", 3000);
+    PointList expected{};
+    expected.count = 1;
+    const camera::PtzPosition end = Camera().Services()->PositionNow();
+    expected.entries[0].position[0] = end.pan;
+    expected.entries[0].position[1] = end.tilt;
+    expected.entries[0].position[2] = end.zoom;
+    GetKeloMiraPoints(expected, loginHandle_, panel.CanvasRect());
+    EXPECT_EQ(panel.ViewBox(), expected.entries[0].box);
+    const Rect standing = panel.ViewBox();
+    EXPECT_EQ(OutlinePixelsAlongTop(OverlayOf(panel), standing), standing.right - standing.left) << "whole";
+
+    // A press holds the box where the user has it, whatever the camera does meanwhile.
+    panel.OnCanvasMouse(MousePress, 50, 50);
+    ASSERT_TRUE(Camera().Services()->MoveTo({now.pan, now.tilt, now.zoom}));
+    QTest::qWait(2 * CViewBoxFollower::kPeriodMs);
+    EXPECT_EQ(panel.ViewBox(), standing);
+
+    // Hidden, it reads nothing.
+    view.hide();
+    EXPECT_FALSE(panel.IsFollowing());
+    const size_t reads = Count("ptz.getStatus");
+    QTest::qWait(2 * CViewBoxFollower::kPeriodMs);
+    EXPECT_EQ(Count("ptz.getStatus"), reads);
+}

@@ -3,8 +3,11 @@
 #include "canvas/CanvasMessage.h"
 #include "device/DeviceRequest.h"
 #include "generation/CoordinateMapping.h"
+#include "position/ViewBoxRead.h"
 #include "text/TextSource.h"
 #include "toolkit/CPainter.h"
+
+#include <QEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -14,14 +17,16 @@
 namespace kelomira {
 namespace {
 
-const DeviceRequest kStatusRequest{R"({"object":%u, "method":"ptz.getStatus","params":null})",
-                                   DeviceService::Ptz, 20480, "GetStatus"};
 const DeviceRequest kMoveRequest{
     R"({"object":%u, "method": "ptz.moveAbsolutely","params" : {"position":[%f,%f,%f], "speed":null}})",
     DeviceService::Ptz, 1024};
 
 constexpr ColorRef kViewBoxOutline = Rgb(154, 205, 53);
 constexpr ColorRef kViewBoxFill = Rgb(169, 255, 0);
+
+// Dashes of the outline while the camera moves.
+constexpr int kDash = 4;
+constexpr int kDashGap = 3;
 
 // A drag counts as a box only when it is wider than this and higher than the next.
 constexpr int kMinBoxWidth = 3;
@@ -37,10 +42,29 @@ std::unique_ptr<PointList> OnePointList() {
     return list;
 }
 
+// The outline's top and bottom, then its sides, as dashes of a 1-pixel pen inside the box.
+void DrawDashedFrame(CPainter& painter, const Rect& box, ColorRef colour) {
+    for (int x = box.left; x < box.right; x += kDash + kDashGap) {
+        const int end = std::min(x + kDash, box.right);
+        painter.DrawLine(x, box.top, end, box.top, 1, colour);
+        painter.DrawLine(x, box.bottom - 1, end, box.bottom - 1, 1, colour);
+    }
+    for (int y = box.top; y < box.bottom; y += kDash + kDashGap) {
+        const int end = std::min(y + kDash, box.bottom);
+        painter.DrawLine(box.left, y, box.left, end, 1, colour);
+        painter.DrawLine(box.right - 1, y, box.right - 1, end, 1, colour);
+    }
+}
+
 }  // namespace
 
 CPtzPositionDlg::CPtzPositionDlg(QWidget* parent)
-    : CSkinDialog(parent), status_(std::make_unique<PtzStatus>()) {}
+    : CSkinDialog(parent),
+      status_(std::make_unique<PtzStatus>()),
+      follower_(this, [this](const PtzStatus& reading) { TakeReading(reading); }) {
+    if (parent != nullptr)
+        parent->installEventFilter(this);
+}
 
 CPtzPositionDlg::~CPtzPositionDlg() = default;
 
@@ -48,19 +72,33 @@ void CPtzPositionDlg::SetActive(bool active) {
     active_ = active;
     if (active)
         RefreshPosition();
+    UpdateFollowing();
 }
 
 void CPtzPositionDlg::RefreshPosition() {
-    *status_ = PtzStatus{};
-    // A reply the codec cannot read still leaves the sound fields; the position is asked for regardless.
-    const DeviceRequestResult status =
-        SendDeviceRequest(GetLoginHandle(), kStatusRequest, status_.get(), sizeof(PtzStatus));
-    if (!status.sent)
+    ReadViewBox(GetLoginHandle(), canvasRect_, *status_);
+}
+
+bool CPtzPositionDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        UpdateFollowing();
+    return CSkinDialog::eventFilter(watched, event);
+}
+
+void CPtzPositionDlg::UpdateFollowing() {
+    const QWidget* view = parentWidget();
+    if (active_ && view != nullptr && view->isVisible())
+        follower_.Follow(GetLoginHandle(), canvasRect_);
+    else
+        follower_.Pause();
+}
+
+void CPtzPositionDlg::TakeReading(const PtzStatus& reading) {
+    // The user's own box wins while the button is down; the next reading comes soon after.
+    if (!active_ || pressed_ || selecting_)
         return;
-    std::unique_ptr<PointList> list = OnePointList();
-    std::copy(std::begin(status_->position), std::end(status_->position), list->entries[0].position);
-    GetKeloMiraPoints(*list, GetLoginHandle(), canvasRect_);
-    status_->viewBox = list->entries[0].box;
+    std::lock_guard lock(lock_);
+    *status_ = reading;
 }
 
 void CPtzPositionDlg::MoveToSelection() {
@@ -88,7 +126,10 @@ void CPtzPositionDlg::DrawOverlay(CPainter& painter) {
         return;
     }
     const Rect& box = status_->viewBox;
-    painter.DrawFrame(box.left, box.top, box.right, box.bottom, 1, kViewBoxOutline);
+    if (IsMoving(*status_))
+        DrawDashedFrame(painter, box, kViewBoxOutline);
+    else
+        painter.DrawFrame(box.left, box.top, box.right, box.bottom, 1, kViewBoxOutline);
     painter.FillArea(box, kViewBoxFill, false);
 }
 
@@ -102,6 +143,7 @@ void CPtzPositionDlg::OnCanvasMouse(CanvasMouseEvent event, int x, int y) {
     Rect& box = status_->viewBox;
     switch (event) {
         case MousePress:
+            pressed_ = true;
             pressX_ = x;
             pressY_ = y;
             savedRect_ = box;
@@ -117,6 +159,7 @@ void CPtzPositionDlg::OnCanvasMouse(CanvasMouseEvent event, int x, int y) {
             box = Rect{pressX_, pressY_, dragX_, dragY_};
             return;
         case MouseRelease:
+            pressed_ = false;
             break;
     }
     dragX_ = x;
@@ -171,6 +214,8 @@ void CPtzPositionDlg::OnCanvasResize(int width, int height) {
         canvasRect_ = resized;
     status_->viewBox = RescaleRect(resized, status_->viewBox, canvasRect_);
     canvasRect_ = resized;
+    if (follower_.IsFollowing())
+        follower_.Follow(GetLoginHandle(), canvasRect_);
 }
 
 void CPtzPositionDlg::CanvasDraw(CPainter* painter, void* context) {

@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasCallbacks.h"
 #include "device/DeviceRecords.h"
+#include "position/ViewBoxFollower.h"
 #include "toolkit/CSkinDialog.h"
 
 #include <memory>
@@ -13,7 +14,9 @@ class CPainter;
 
 // The behaviour of position mode: draws the camera's current field of view (the view box) on the panorama,
 // and moves the camera when the user clicks a spot or drags a box on the canvas. Its window is never shown;
-// all its work arrives through the canvas callbacks of layer 0.
+// all its work arrives through the canvas callbacks of layer 0. While active and its view is shown, the
+// box follows the camera (CViewBoxFollower) except while the user presses or drags, and its outline is
+// dashed while the camera moves.
 class CPtzPositionDlg : public CSkinDialog {
     Q_OBJECT
 
@@ -21,8 +24,9 @@ public:
     explicit CPtzPositionDlg(QWidget* parent = nullptr);
     ~CPtzPositionDlg() override;
 
-    // Activating reads the camera's position again, every time.
+    // Activating reads the camera's position again, every time, and starts following it.
     void SetActive(bool active);
+    bool IsFollowing() const { return follower_.IsFollowing(); }
     bool IsActive() const { return active_; }
 
     // Reads the camera's position and asks the camera where it lies on the panorama.
@@ -48,6 +52,10 @@ public:
 private:
     bool HasPanorama() const { return ImageFileExists() && IsImageReady(); }
     void DrawFailureText(CPainter& painter);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Follows while active with the view shown, and pauses otherwise.
+    void UpdateFollowing();
+    void TakeReading(const PtzStatus& reading);
     Rect CentredOn(int x, int y) const;
 
     bool active_ = false;
@@ -56,10 +64,12 @@ private:
     Rect canvasRect_{0, 0, 0, 0};
     Rect savedRect_{0, 0, 0, 0};
     bool selecting_ = false;
+    bool pressed_ = false;  // between a press and its release
     int pressX_ = 0;
     int pressY_ = 0;
     int dragX_ = 0;
     int dragY_ = 0;
+    CViewBoxFollower follower_;  // last: its thread goes first
 };
 
 }  // namespace kelomira
