@@ -381,13 +381,13 @@ TEST_F(PtzPositionTest, TheBoxFollowsTheCameraWhereverItIsTurned) {
     // A press holds the box where the user has it, whatever the camera does meanwhile.
     panel.OnCanvasMouse(MousePress, 50, 50);
     ASSERT_TRUE(Camera().Services()->MoveTo({now.pan, now.tilt, now.zoom}));
-    QTest::qWait(2 * CViewBoxFollower::kPeriodMs);
+    QTest::qWait(2 * CCameraFollower::kPeriodMs);
     EXPECT_EQ(panel.ViewBox(), standing);
 
     // Hidden, it reads nothing.
     view.hide();
     EXPECT_FALSE(panel.IsFollowing());
     const size_t reads = Count("ptz.getStatus");
-    QTest::qWait(2 * CViewBoxFollower::kPeriodMs);
+    QTest::qWait(2 * CCameraFollower::kPeriodMs);
     EXPECT_EQ(Count("ptz.getStatus"), reads);
 }

@@ -9,6 +9,8 @@
 
 #include <QEvent>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -61,7 +63,12 @@ void DrawDashedFrame(CPainter& painter, const Rect& box, ColorRef colour) {
 CPtzPositionDlg::CPtzPositionDlg(QWidget* parent)
     : CSkinDialog(parent),
       status_(std::make_unique<PtzStatus>()),
-      follower_(this, [this](const PtzStatus& reading) { TakeReading(reading); }) {
+      follower_(this, [this](int loginHandle, const Rect& canvasRect) -> std::function<void()> {
+          auto reading = std::make_shared<PtzStatus>();
+          if (!ReadViewBox(loginHandle, canvasRect, *reading))
+              return {};
+          return [this, reading] { TakeReading(*reading); };
+      }) {
     if (parent != nullptr)
         parent->installEventFilter(this);
 }

@@ -2,7 +2,7 @@
 
 #include "canvas/CanvasCallbacks.h"
 #include "device/DeviceRecords.h"
-#include "position/ViewBoxFollower.h"
+#include "device/CameraFollower.h"
 #include "toolkit/CSkinDialog.h"
 
 #include <memory>
@@ -15,7 +15,7 @@ class CPainter;
 // The behaviour of position mode: draws the camera's current field of view (the view box) on the panorama,
 // and moves the camera when the user clicks a spot or drags a box on the canvas. Its window is never shown;
 // all its work arrives through the canvas callbacks of layer 0. While active and its view is shown, the
-// box follows the camera (CViewBoxFollower) except while the user presses or drags, and its outline is
+// box follows the camera (CCameraFollower) except while the user presses or drags, and its outline is
 // dashed while the camera moves.
 class CPtzPositionDlg : public CSkinDialog {
     Q_OBJECT
@@ -69,7 +69,7 @@ private:
     int pressY_ = 0;
     int dragX_ = 0;
     int dragY_ = 0;
-    CViewBoxFollower follower_;  // last: its thread goes first
+    CCameraFollower follower_;  // last: its thread goes first
 };
 
 }  // namespace kelomira

@@ -1,19 +1,17 @@
-#include "position/ViewBoxFollower.h"
-
-#include "position/ViewBoxRead.h"
+#include "device/CameraFollower.h"
 
 #include <QMetaObject>
 #include <QObject>
 
 #include <chrono>
-#include <memory>
+#include <utility>
 
 namespace kelomira {
 
-CViewBoxFollower::CViewBoxFollower(QObject* context, Reading onReading)
-    : context_(context), onReading_(std::move(onReading)), thread_([this] { Run(); }) {}
+CCameraFollower::CCameraFollower(QObject* context, Read read)
+    : context_(context), read_(std::move(read)), thread_([this] { Run(); }) {}
 
-CViewBoxFollower::~CViewBoxFollower() {
+CCameraFollower::~CCameraFollower() {
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
@@ -22,7 +20,7 @@ CViewBoxFollower::~CViewBoxFollower() {
     thread_.join();
 }
 
-void CViewBoxFollower::Follow(int loginHandle, const Rect& canvasRect) {
+void CCameraFollower::Follow(int loginHandle, const Rect& canvasRect) {
     {
         std::lock_guard lock(mutex_);
         following_ = true;
@@ -33,18 +31,18 @@ void CViewBoxFollower::Follow(int loginHandle, const Rect& canvasRect) {
     wake_.notify_all();
 }
 
-void CViewBoxFollower::Pause() {
+void CCameraFollower::Pause() {
     std::lock_guard lock(mutex_);
     following_ = false;
     ++epoch_;
 }
 
-bool CViewBoxFollower::IsFollowing() const {
+bool CCameraFollower::IsFollowing() const {
     std::lock_guard lock(mutex_);
     return following_;
 }
 
-void CViewBoxFollower::Run() {
+void CCameraFollower::Run() {
     std::unique_lock lock(mutex_);
     while (!ending_) {
         if (!following_) {
@@ -59,25 +57,24 @@ void CViewBoxFollower::Run() {
         const int loginHandle = loginHandle_;
         const Rect canvasRect = canvasRect_;
         lock.unlock();
-        auto status = std::make_shared<PtzStatus>();
-        const bool read = ReadViewBox(loginHandle, canvasRect, *status);
+        std::function<void()> apply = read_(loginHandle, canvasRect);
         lock.lock();
-        if (read && following_ && epoch_ == epoch && !ending_)
-            Deliver(epoch, *status);
+        if (apply && following_ && epoch_ == epoch && !ending_)
+            Deliver(epoch, std::move(apply));
     }
 }
 
 // Called with the mutex held: the epoch is checked again on the receiving thread, where Pause runs.
-void CViewBoxFollower::Deliver(uint64_t epoch, const PtzStatus& status) {
+void CCameraFollower::Deliver(uint64_t epoch, std::function<void()> apply) {
     QMetaObject::invokeMethod(
         context_,
-        [this, epoch, status] {
+        [this, epoch, apply = std::move(apply)] {
             {
                 std::lock_guard lock(mutex_);
                 if (!following_ || epoch_ != epoch)
                     return;
             }
-            onReading_(status);
+            apply();
         },
         Qt::QueuedConnection);
 }
