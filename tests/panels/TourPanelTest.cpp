@@ -366,3 +366,49 @@ TEST_F(TourPanelTest, AHostileCameraIsReadOnlyAsFarAsTheRecordsHoldIt) {
     }
     panel_->OnCanvasResize(300, 80);
 }
+
+// A tour started elsewhere shows within a second: its button marked, its path in the running colour when
+// selected, and the mark on Stop for it and on Start for a tour that does not run. Stopped, the marks go.
+TEST_F(TourPanelTest, TheRunningTourIsMarkedWhoeverStartedIt) {
+    RestartCamera(
+        json{{"presets", NumberedPresets(3)}, {"tours", ToursOf(2)}, {"tourSecondMs", 5000}}.dump());
+    CKeloMiraDlg view;
+    view.SetImageFiles(panorama_, files_.Path("camera_scale_kelomira.jpg"));
+    view.OnInitDialog();
+    view.SelectImageFile(view.FullImagePath());
+    view.SetImageReadyAll(true);
+    CTourDlg& panel = *view.TourPanel();
+    panel.SetLoginHandle(loginHandle_);
+    panel.SetActive(true);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(panel.IsFollowing());
+    QTRY_COMPARE_WITH_TIMEOUT(panel.RunningTourId(), -1, 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.StartButton()->IsMarked(), 1500);
+    EXPECT_FALSE(panel.SlotButton(0)->IsMarked());
+
+    ASSERT_EQ(Camera().Services()->StartTour(1), camera::PtzModel::TourCommand::Done);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.RunningTourId(), 1, 1200);
+    EXPECT_TRUE(panel.SlotButton(1)->IsMarked());
+    EXPECT_FALSE(panel.SlotButton(0)->IsMarked());
+    const QImage marked = panel.SlotButton(1)->grab().toImage();
+    EXPECT_EQ(Pixel(marked, marked.width() - 2, 1), qRgb(255, 140, 0)) << "the mark in the corner";
+    EXPECT_NE(Pixel(panel.SlotButton(0)->grab().toImage(), marked.width() - 2, 1), qRgb(255, 140, 0));
+    EXPECT_TRUE(panel.StartButton()->IsMarked()) << "tour 1 is selected, and it does not run";
+    EXPECT_FALSE(panel.StopButton()->IsMarked());
+
+    panel.SelectTour(1, 1020);
+    EXPECT_TRUE(panel.StopButton()->IsMarked());
+    EXPECT_FALSE(panel.StartButton()->IsMarked());
+    const QImage overlay = Overlay([&](CPainter* painter) { CTourDlg::CanvasDraw(painter, &panel); });
+    const TourPath& path = panel.Paths().paths[1];
+    const int x = static_cast<int>((path.points[0][0] + path.points[1][0]) / 2);
+    const int y = static_cast<int>(path.points[0][1]);
+    EXPECT_TRUE(Pixel(overlay, x, y) == qRgb(255, 140, 0) || Pixel(overlay, x, y - 1) == qRgb(255, 140, 0))
+        << "the running colour";
+
+    Camera().Services()->StopTour(1);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.RunningTourId(), -1, 1200);
+    EXPECT_FALSE(panel.SlotButton(1)->IsMarked());
+    EXPECT_TRUE(panel.StartButton()->IsMarked());
+}

@@ -14,7 +14,12 @@
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
 
+#include <QEvent>
+
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
 
 namespace kelomira {
 namespace {
@@ -29,6 +34,20 @@ const DeviceRequest kTourCommandRequest{
 constexpr ColorRef kPointOutline = Rgb(154, 205, 53);
 constexpr ColorRef kPointFill = Rgb(169, 255, 0);
 constexpr ColorRef kPathColour = Rgb(166, 250, 0);
+constexpr ColorRef kRunningPathColour = Rgb(255, 140, 0);
+
+const DeviceRequest kRunningTourRequest{
+    R"({"object":%u, "method":"configManager.getConfig","params":{"name":"PtzMovement"}})",
+    DeviceService::ConfigManager, 51200, "PtzMovement"};
+
+// The id of the tour the camera's movement function runs, -1 for none; nullopt when it cannot be read.
+std::optional<int> ReadRunningTour(int loginHandle) {
+    PtzMovementConfig movement{};
+    if (!SendDeviceRequest(loginHandle, kRunningTourRequest, &movement, sizeof movement).sent)
+        return std::nullopt;
+    movement.action[sizeof movement.action - 1] = '\0';
+    return std::strcmp(movement.action, "Tour") == 0 ? movement.number : -1;
+}
 
 constexpr int kStatusHalfWidth = 16;
 
@@ -42,8 +61,16 @@ CTourDlg::CTourDlg(QWidget* parent)
     : CSkinDialog(parent),
       presets_(std::make_unique<PointList>()),
       tours_(std::make_unique<PtzTourList>()),
-      paths_(std::make_unique<TourPathList>()) {
+      paths_(std::make_unique<TourPathList>()),
+      follower_(this, [this](int loginHandle, const Rect&) -> std::function<void()> {
+          const std::optional<int> running = ReadRunningTour(loginHandle);
+          if (!running)
+              return {};
+          return [this, tourId = *running] { TakeRunningTour(tourId); };
+      }) {
     CreateControls();
+    if (parent != nullptr)
+        parent->installEventFilter(this);
 }
 
 CTourDlg::~CTourDlg() = default;
@@ -91,11 +118,49 @@ void CTourDlg::SetActive(bool active) {
     for (CSkinButton* button : slotButtons_)
         button->SetTooltipText(slot);
     active_ = active;
+    UpdateFollowing();
     if (!active)
         return;
     LoadTours();
     update();
     ShowTourButtons();
+}
+
+bool CTourDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        UpdateFollowing();
+    return CSkinDialog::eventFilter(watched, event);
+}
+
+void CTourDlg::UpdateFollowing() {
+    const QWidget* view = parentWidget();
+    if (active_ && view != nullptr && view->isVisible())
+        follower_.Follow(GetLoginHandle(), canvasRect_);
+    else
+        follower_.Pause();
+}
+
+void CTourDlg::TakeRunningTour(int tourId) {
+    if (!active_)
+        return;
+    {
+        std::lock_guard lock(lock_);
+        runningTourId_ = tourId;
+        runningKnown_ = true;
+    }
+    ShowRunningTour();
+}
+
+void CTourDlg::ShowRunningTour() {
+    const int count = ToursIn(*tours_);
+    for (int k = 0; k < static_cast<int>(slotButtons_.size()); ++k)
+        slotButtons_[static_cast<size_t>(k)]->SetMark(runningKnown_ && k < count &&
+                                                      tours_->tours[k].id == runningTourId_);
+    const bool selectedRuns =
+        selectedTour_ >= 0 && selectedTour_ < count && tours_->tours[selectedTour_].id == runningTourId_;
+    // Both stay usable; the mark says which applies, once the camera has said what runs.
+    startButton_->SetMark(runningKnown_ && !selectedRuns);
+    stopButton_->SetMark(runningKnown_ && selectedRuns);
 }
 
 void CTourDlg::LoadTours() {
@@ -136,6 +201,7 @@ void CTourDlg::SelectTour(int index, int control) {
         button->SetChecked(true);
     for (CSkinButton* button : slotButtons_)
         button->update();
+    ShowRunningTour();
 }
 
 void CTourDlg::OnTourCommandClicked(bool stop) {
@@ -180,10 +246,11 @@ void CTourDlg::DrawOverlay(CPainter& painter) {
     }
     const TourPath& path = paths_->paths[selectedTour_];
     const int count = PathPointsIn(path);
+    const ColorRef colour = runningKnown_ && tour.id == runningTourId_ ? kRunningPathColour : kPathColour;
     for (int k = 0; k + 1 < count; k += 2)
         painter.DrawLine(static_cast<int>(path.points[k][0]), static_cast<int>(path.points[k][1]),
                          static_cast<int>(path.points[k + 1][0]), static_cast<int>(path.points[k + 1][1]), 2,
-                         kPathColour);
+                         colour);
 }
 
 void CTourDlg::DrawCanvasText(CPainter& painter, const char* key) {

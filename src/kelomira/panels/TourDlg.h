@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CanvasCallbacks.h"
+#include "device/CameraFollower.h"
 #include "device/DeviceRecords.h"
 #include "panels/TourRecords.h"
 #include "toolkit/CSkinDialog.h"
@@ -16,7 +17,10 @@ class CPainter;
 class CSkinButton;
 
 // The side panel of tour mode: one numbered button per tour (up to eight), Start and Stop for the selected
-// tour, and the selected tour drawn on the panorama as its presets' boxes joined by a path.
+// tour, and the selected tour drawn on the panorama as its presets' boxes joined by a path. While active
+// with its view shown it follows the camera's movement function: the running tour's button is marked, its
+// path drawn in the running colour, and of Start and Stop the one that applies to the selected tour is
+// marked.
 class CTourDlg : public CSkinDialog {
     Q_OBJECT
 
@@ -50,6 +54,9 @@ public:
     CSkinButton* SlotButton(int slot) const;
     CSkinButton* StartButton() const { return startButton_; }
     CSkinButton* StopButton() const { return stopButton_; }
+    // The id of the tour the camera runs, as last read; -1 for none or before the first reading.
+    int RunningTourId() const { return runningTourId_; }
+    bool IsFollowing() const { return follower_.IsFollowing(); }
 
     static constexpr std::array<int, 8> kSlotControls{1003, 1020, 1021, 1022, 1023, 1024, 1025, 1026};
     static constexpr int kStartControl = 1027;
@@ -69,6 +76,11 @@ private:
     void OnTourCommandClicked(bool stop);
     void DrawCanvasText(CPainter& painter, const char* key);
     bool HasPanorama() const { return ImageFileExists() && IsImageReady(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void UpdateFollowing();
+    void TakeRunningTour(int tourId);
+    // The running tour's mark and the Start and Stop buttons, from the last reading.
+    void ShowRunningTour();
 
     std::array<CSkinButton*, 8> slotButtons_{};
     CSkinButton* startButton_ = nullptr;
@@ -82,6 +94,9 @@ private:
     Rect canvasRect_{0, 0, 0, 0};
     std::mutex lock_;  // held while the overlay is drawn
     std::string statusText_ = kStatusKey;
+    int runningTourId_ = -1;
+    bool runningKnown_ = false;  // a reading has come
+    CCameraFollower follower_;   // last: its thread goes first
 };
 
 }  // namespace kelomira

@@ -89,6 +89,29 @@ void CSkinButton::SetTooltipText(const std::string& text) {
     setToolTip(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+void CSkinButton::SetMark(bool marked, QColor colour) {
+    if (marked_ == marked && markColour_ == colour)
+        return;
+    marked_ = marked;
+    markColour_ = colour;
+    update();
+}
+
+void CSkinButton::DrawMark(QPainter& surface, const QRect& rect) {
+    if (!marked_)
+        return;
+    // A triangle in the corner, a quarter of the shorter side, clear of a centred caption.
+    const int side = std::max(4, std::min(rect.width(), rect.height()) / 3);
+    const QPoint corner = rect.topRight() + QPoint(1, 0);
+    const QPoint points[] = {corner, corner - QPoint(side, 0), corner + QPoint(0, side)};
+    surface.save();
+    surface.setRenderHint(QPainter::Antialiasing, false);
+    surface.setPen(Qt::NoPen);
+    surface.setBrush(markColour_);
+    surface.drawPolygon(points, 3);
+    surface.restore();
+}
+
 void CSkinButton::SetCaptionRightAligned(bool rightAligned) {
     if (captionRightAligned_ == rightAligned)
         return;
@@ -118,6 +141,7 @@ void CSkinButton::DrawItem(QPainter& surface, const ItemState& state) {
         // Embossed: a highlight copy one pixel down and right, the grey text over it.
         DrawCaption(surface, rect, origin + QPoint(1, 1), kDisabledHighlight);
         DrawCaption(surface, rect, origin, kDisabledText);
+        DrawMark(surface, rect);
         return;
     }
 
@@ -135,6 +159,7 @@ void CSkinButton::DrawItem(QPainter& surface, const ItemState& state) {
         DrawFocusRect(surface, clip);
     }
     DrawCaption(surface, clip, origin, palette().color(QPalette::ButtonText));
+    DrawMark(surface, rect);
 }
 
 void CSkinButton::DrawFace(QPainter& surface, const QImage& image, const QRect& rect) {

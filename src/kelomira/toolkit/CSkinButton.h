@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCursor>
 #include <QImage>
 #include <QPushButton>
@@ -43,6 +44,11 @@ public:
     void SetChecked(bool checked) { checked_ = checked; }
     bool IsChecked() const { return checked_; }
 
+    // A mark in the top right corner, in colour: something the button stands for is under way (a running
+    // tour). Repaints.
+    void SetMark(bool marked, QColor colour = QColor(255, 140, 0));
+    bool IsMarked() const { return marked_; }
+
     // The caption placed against the right edge, as a template's right-aligned text style asks.
     void SetCaptionRightAligned(bool rightAligned);
     bool IsCaptionRightAligned() const { return captionRightAligned_; }
@@ -65,6 +71,7 @@ private:
     };
 
     void DrawItem(QPainter& surface, const ItemState& state);
+    void DrawMark(QPainter& surface, const QRect& rect);
     void DrawFace(QPainter& surface, const QImage& image, const QRect& rect);
     void DrawCaption(QPainter& surface, const QRect& clip, const QPoint& origin, const QColor& colour);
     void DrawBitmap(QPainter& surface, const QImage& image, const QRect& rect, int mode);
@@ -87,6 +94,8 @@ private:
     int16_t drawMode_ = DrawStretch;
     QColor backgroundColour_ = Qt::white;
     bool checked_ = false;
+    bool marked_ = false;
+    QColor markColour_;
     bool captionRightAligned_ = false;
 };
 
