@@ -367,6 +367,8 @@ TEST_F(TourPanelTest, AHostileCameraIsReadOnlyAsFarAsTheRecordsHoldIt) {
     panel_->OnCanvasResize(300, 80);
 }
 
+const QRgb kRunning = qRgb(220, 40, 40);
+
 // A tour started elsewhere shows within a second: its button marked, its path in the running colour when
 // selected, and the mark on Stop for it and on Start for a tour that does not run. Stopped, the marks go.
 TEST_F(TourPanelTest, TheRunningTourIsMarkedWhoeverStartedIt) {
@@ -392,8 +394,8 @@ TEST_F(TourPanelTest, TheRunningTourIsMarkedWhoeverStartedIt) {
     EXPECT_TRUE(panel.SlotButton(1)->IsMarked());
     EXPECT_FALSE(panel.SlotButton(0)->IsMarked());
     const QImage marked = panel.SlotButton(1)->grab().toImage();
-    EXPECT_EQ(Pixel(marked, marked.width() - 2, 1), qRgb(255, 140, 0)) << "the mark in the corner";
-    EXPECT_NE(Pixel(panel.SlotButton(0)->grab().toImage(), marked.width() - 2, 1), qRgb(255, 140, 0));
+    EXPECT_EQ(Pixel(marked, marked.width() - 2, 1), kRunning) << "the mark in the corner";
+    EXPECT_NE(Pixel(panel.SlotButton(0)->grab().toImage(), marked.width() - 2, 1), kRunning);
     EXPECT_TRUE(panel.StartButton()->IsMarked()) << "tour 1 is selected, and it does not run";
     EXPECT_FALSE(panel.StopButton()->IsMarked());
 
@@ -404,7 +406,7 @@ TEST_F(TourPanelTest, TheRunningTourIsMarkedWhoeverStartedIt) {
     const TourPath& path = panel.Paths().paths[1];
     const int x = static_cast<int>((path.points[0][0] + path.points[1][0]) / 2);
     const int y = static_cast<int>(path.points[0][1]);
-    EXPECT_TRUE(Pixel(overlay, x, y) == qRgb(255, 140, 0) || Pixel(overlay, x, y - 1) == qRgb(255, 140, 0))
+    EXPECT_TRUE(Pixel(overlay, x, y) == kRunning || Pixel(overlay, x, y - 1) == kRunning)
         << "the running colour";
 
     Camera().Services()->StopTour(1);

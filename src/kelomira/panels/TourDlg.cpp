@@ -34,7 +34,8 @@ const DeviceRequest kTourCommandRequest{
 constexpr ColorRef kPointOutline = Rgb(154, 205, 53);
 constexpr ColorRef kPointFill = Rgb(169, 255, 0);
 constexpr ColorRef kPathColour = Rgb(166, 250, 0);
-constexpr ColorRef kRunningPathColour = Rgb(255, 140, 0);
+// Red: it stands out on the panorama's greens and on the selected button's orange alike.
+constexpr ColorRef kRunningColour = Rgb(220, 40, 40);
 
 const DeviceRequest kRunningTourRequest{
     R"({"object":%u, "method":"configManager.getConfig","params":{"name":"PtzMovement"}})",
@@ -154,13 +155,13 @@ void CTourDlg::TakeRunningTour(int tourId) {
 void CTourDlg::ShowRunningTour() {
     const int count = ToursIn(*tours_);
     for (int k = 0; k < static_cast<int>(slotButtons_.size()); ++k)
-        slotButtons_[static_cast<size_t>(k)]->SetMark(runningKnown_ && k < count &&
-                                                      tours_->tours[k].id == runningTourId_);
+        slotButtons_[static_cast<size_t>(k)]->SetMark(
+            runningKnown_ && k < count && tours_->tours[k].id == runningTourId_, ToQColor(kRunningColour));
     const bool selectedRuns =
         selectedTour_ >= 0 && selectedTour_ < count && tours_->tours[selectedTour_].id == runningTourId_;
     // Both stay usable; the mark says which applies, once the camera has said what runs.
-    startButton_->SetMark(runningKnown_ && !selectedRuns);
-    stopButton_->SetMark(runningKnown_ && selectedRuns);
+    startButton_->SetMark(runningKnown_ && !selectedRuns, ToQColor(kRunningColour));
+    stopButton_->SetMark(runningKnown_ && selectedRuns, ToQColor(kRunningColour));
 }
 
 void CTourDlg::LoadTours() {
@@ -246,7 +247,7 @@ void CTourDlg::DrawOverlay(CPainter& painter) {
     }
     const TourPath& path = paths_->paths[selectedTour_];
     const int count = PathPointsIn(path);
-    const ColorRef colour = runningKnown_ && tour.id == runningTourId_ ? kRunningPathColour : kPathColour;
+    const ColorRef colour = runningKnown_ && tour.id == runningTourId_ ? kRunningColour : kPathColour;
     for (int k = 0; k + 1 < count; k += 2)
         painter.DrawLine(static_cast<int>(path.points[k][0]), static_cast<int>(path.points[k][1]),
                          static_cast<int>(path.points[k + 1][0]), static_cast<int>(path.points[k + 1][1]), 2,

@@ -46,7 +46,7 @@ public:
 
     // A mark in the top right corner, in colour: something the button stands for is under way (a running
     // tour). Repaints.
-    void SetMark(bool marked, QColor colour = QColor(255, 140, 0));
+    void SetMark(bool marked, QColor colour);
     bool IsMarked() const { return marked_; }
 
     // The caption placed against the right edge, as a template's right-aligned text style asks.
