@@ -7,6 +7,7 @@
 #include "view/KeloMiraDlg.h"
 
 #include "PanelFixture.h"
+#include "ReadyView.h"
 
 #include <QApplication>
 #include <QTest>
@@ -208,10 +209,7 @@ TEST_F(TourPanelTest, InactiveThePanelWritesNoStatusAndItsTooltipsFollowTheTexts
 
 TEST_F(TourPanelTest, TheSelectedTourIsDrawnOnTheViewsCanvas) {
     CKeloMiraDlg view;
-    view.SetImageFiles(panorama_, files_.Path("camera_scale_kelomira.jpg"));
-    view.OnInitDialog();
-    view.SelectImageFile(view.FullImagePath());
-    view.SetImageReadyAll(true);
+    MakeReadyView(view, panorama_, files_.Path("camera_scale_kelomira.jpg"));
     CTourDlg& panel = *view.TourPanel();
     panel.SetLoginHandle(loginHandle_);
     panel.SetActive(true);
@@ -375,10 +373,7 @@ TEST_F(TourPanelTest, TheRunningTourIsMarkedWhoeverStartedIt) {
     RestartCamera(
         json{{"presets", NumberedPresets(3)}, {"tours", ToursOf(2)}, {"tourSecondMs", 5000}}.dump());
     CKeloMiraDlg view;
-    view.SetImageFiles(panorama_, files_.Path("camera_scale_kelomira.jpg"));
-    view.OnInitDialog();
-    view.SelectImageFile(view.FullImagePath());
-    view.SetImageReadyAll(true);
+    MakeReadyView(view, panorama_, files_.Path("camera_scale_kelomira.jpg"));
     CTourDlg& panel = *view.TourPanel();
     panel.SetLoginHandle(loginHandle_);
     panel.SetActive(true);

@@ -7,6 +7,7 @@
 #include "DeviceFixture.h"
 #include "MessageReceiver.h"
 #include "PixelTools.h"
+#include "ReadyView.h"
 #include "RectCompare.h"
 #include "ViewTestFiles.h"
 
@@ -286,10 +287,7 @@ TEST_F(PtzPositionTest, ACameraThatGivesNoPositionForTheBoxIsNotMoved) {
 
 TEST_F(PtzPositionTest, AViewShowsTheCameraOnThePanoramaAndAClickOnTheCanvasMovesIt) {
     CKeloMiraDlg view;
-    view.SetImageFiles(panorama_, files_.Path("camera_scale_kelomira.jpg"));
-    view.OnInitDialog();
-    view.SelectImageFile(view.FullImagePath());
-    view.SetImageReadyAll(true);
+    MakeReadyView(view, panorama_, files_.Path("camera_scale_kelomira.jpg"));
     CPtzPositionDlg& panel = *view.PtzPositionPanel();
     panel.SetLoginHandle(loginHandle_);
     panel.SetActive(true);
@@ -343,10 +341,7 @@ QImage OverlayOf(CPtzPositionDlg& panel) {
 TEST_F(PtzPositionTest, TheBoxFollowsTheCameraWhereverItIsTurned) {
     RestartCamera(R"({"speeds": {"pan": 60, "tilt": 60, "zoom": 20}})");
     CKeloMiraDlg view;
-    view.SetImageFiles(panorama_, files_.Path("camera_scale_kelomira.jpg"));
-    view.OnInitDialog();
-    view.SelectImageFile(view.FullImagePath());
-    view.SetImageReadyAll(true);
+    MakeReadyView(view, panorama_, files_.Path("camera_scale_kelomira.jpg"));
     CPtzPositionDlg& panel = *view.PtzPositionPanel();
     panel.SetLoginHandle(loginHandle_);
     panel.SetActive(true);

@@ -37,6 +37,13 @@ void CCameraFollower::Pause() {
     ++epoch_;
 }
 
+void CCameraFollower::FollowIf(bool follow, int loginHandle, const Rect& canvasRect) {
+    if (follow)
+        Follow(loginHandle, canvasRect);
+    else
+        Pause();
+}
+
 bool CCameraFollower::IsFollowing() const {
     std::lock_guard lock(mutex_);
     return following_;

@@ -32,6 +32,8 @@ public:
     // Follows the camera of loginHandle on a canvas of canvasRect, the first read one period from now.
     void Follow(int loginHandle, const Rect& canvasRect);
     void Pause();
+    // Follow when follow is true, else Pause.
+    void FollowIf(bool follow, int loginHandle, const Rect& canvasRect);
     bool IsFollowing() const;
 
 private:

@@ -135,10 +135,7 @@ bool CTourDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CTourDlg::UpdateFollowing() {
     const QWidget* view = parentWidget();
-    if (active_ && view != nullptr && view->isVisible())
-        follower_.Follow(GetLoginHandle(), canvasRect_);
-    else
-        follower_.Pause();
+    follower_.FollowIf(active_ && view != nullptr && view->isVisible(), GetLoginHandle(), canvasRect_);
 }
 
 void CTourDlg::TakeRunningTour(int tourId) {

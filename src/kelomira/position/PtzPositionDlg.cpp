@@ -94,10 +94,7 @@ bool CPtzPositionDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPtzPositionDlg::UpdateFollowing() {
     const QWidget* view = parentWidget();
-    if (active_ && view != nullptr && view->isVisible())
-        follower_.Follow(GetLoginHandle(), canvasRect_);
-    else
-        follower_.Pause();
+    follower_.FollowIf(active_ && view != nullptr && view->isVisible(), GetLoginHandle(), canvasRect_);
 }
 
 void CPtzPositionDlg::TakeReading(const PtzStatus& reading) {
