@@ -1,5 +1,6 @@
 #include "canvas/ImageCanvas.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -152,14 +153,49 @@ void CImageCanvas::RecordOverlays() {
 }
 
 // Until the first repaint the parent's background shows through.
+void CImageCanvas::ShowNotice(const std::string& text) {
+    notice_ = text;
+    noticeShown_.start();
+    update();
+}
+
 void CImageCanvas::paintEvent(QPaintEvent*) {
     if (picture_.isNull())
         return;
     QPainter screen(this);
     screen.drawImage(0, 0, picture_);
+    if (!notice_.empty() && noticeShown_.isValid() && noticeShown_.elapsed() < kNoticeMs) {
+        const QRect band(0, height() - 18, width(), 18);
+        screen.fillRect(band, QColor(0, 0, 0, 160));
+        screen.setPen(QColor(246, 246, 54));
+        screen.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                        QString::fromLocal8Bit(notice_.c_str()));
+    }
+    // The keyboard's focus: a dotted frame just inside the edge, in black and white to show on any picture.
+    if (hasFocus()) {
+        const QRect frame = rect().adjusted(0, 0, -1, -1);
+        screen.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+        screen.drawRect(frame);
+        screen.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        screen.drawRect(frame);
+    }
+}
+
+void CImageCanvas::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CImageCanvas::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CImageCanvas::timerEvent(QTimerEvent*) {
+    if (!notice_.empty() && noticeShown_.elapsed() >= kNoticeMs) {
+        notice_.clear();
+        update();
+    }
     Repaint();
 }
 

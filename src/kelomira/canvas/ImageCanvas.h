@@ -5,6 +5,7 @@
 #include "toolkit/CPainter.h"
 #include "toolkit/PaintCall.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -37,6 +38,10 @@ public:
     // path's picture at the canvas's size, decoded elsewhere: shown instead of decoding the file, as long as
     // the canvas shows path at that size and no image file was written after writeSerial.
     void TakeDecodedPicture(const std::string& path, const QImage& picture, uint64_t writeSerial);
+    // A line of text over the bottom of the canvas for kNoticeMs, such as that the camera lacks a feature.
+    void ShowNotice(const std::string& text);
+    const std::string& Notice() const { return notice_; }
+    static constexpr int kNoticeMs = 6000;
     // Without it only the flat background is shown, whatever is on disk.
     void SetImageReady(bool ready) { imageReady_ = ready; }
     bool IsImageReady() const { return imageReady_; }
@@ -58,6 +63,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Layer {
@@ -79,6 +86,8 @@ private:
     CPainter painter_;
     bool imageReady_ = false;
     QImage picture_;
+    std::string notice_;
+    QElapsedTimer noticeShown_;
     CScaledImageCache background_;
     // What the picture was last built from: the panorama's serial (0: the flat background) and the layers'
     // drawing. A tick that would build it from the same leaves it, and the screen, as they are.

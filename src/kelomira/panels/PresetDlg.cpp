@@ -9,7 +9,7 @@
 #include "panels/SlotButtons.h"
 #include "panels/TourRecords.h"
 #include "text/TextSource.h"
-#include "text/Tooltips.h"
+#include "text/KeyedTexts.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
@@ -95,13 +95,13 @@ int CPresetDlg::PresetCount() const {
 
 void CPresetDlg::SetTooltips() {
     const QString slot =
-        QString::fromLocal8Bit(TooltipThrough(parentWidget(), tooltips::kPresetSlot).c_str());
+        QString::fromLocal8Bit(KeyedTextThrough(parentWidget(), tooltips::kPresetSlot).c_str());
     for (CSkinButton* button : slotButtons_)
         button->setToolTip(slot);
     previousButton_->setToolTip(
-        QString::fromLocal8Bit(TooltipThrough(parentWidget(), tooltips::kPreviousPresets).c_str()));
+        QString::fromLocal8Bit(KeyedTextThrough(parentWidget(), tooltips::kPreviousPresets).c_str()));
     nextButton_->setToolTip(
-        QString::fromLocal8Bit(TooltipThrough(parentWidget(), tooltips::kNextPresets).c_str()));
+        QString::fromLocal8Bit(KeyedTextThrough(parentWidget(), tooltips::kNextPresets).c_str()));
 }
 
 void CPresetDlg::SetActive(bool active) {

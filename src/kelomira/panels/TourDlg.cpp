@@ -9,7 +9,7 @@
 #include "panels/TourPaths.h"
 #include "platform/DebugOutput.h"
 #include "text/TextSource.h"
-#include "text/Tooltips.h"
+#include "text/KeyedTexts.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
@@ -115,7 +115,7 @@ void CTourDlg::SetActive(bool active) {
     statusText_ = LookupTextThrough(parentWidget(), kStatusKey);
     startButton_->SetTooltipText(LookupTextThrough(parentWidget(), "Start"));
     stopButton_->SetTooltipText(LookupTextThrough(parentWidget(), "Stop"));
-    const std::string slot = TooltipThrough(parentWidget(), tooltips::kTourSlot);
+    const std::string slot = KeyedTextThrough(parentWidget(), tooltips::kTourSlot);
     for (CSkinButton* button : slotButtons_)
         button->SetTooltipText(slot);
     active_ = active;

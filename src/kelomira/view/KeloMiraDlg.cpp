@@ -9,7 +9,9 @@
 #include "panels/TourDlg.h"
 #include "platform/DebugOutput.h"
 #include "platform/PostedMessage.h"
+#include "position/DirectControl.h"
 #include "position/PtzPositionDlg.h"
+#include "text/KeyedTexts.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/CSkinSlider.h"
 #include "toolkit/ControlId.h"
@@ -17,7 +19,9 @@
 #include "view/ViewControls.h"
 
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
+#include <QWheelEvent>
 
 namespace kelomira {
 namespace {
@@ -51,6 +55,9 @@ void CKeloMiraDlg::CreateControls() {
     positionButton_ = MakeButton(this, kPositionButton, "KeloMira");
     canvas_ = new CImageCanvas(this);
     SetControlId(canvas_, kCanvasControl);
+    // Takes the keyboard on a click and by Tab, for direct control.
+    canvas_->setFocusPolicy(Qt::StrongFocus);
+    canvas_->installEventFilter(this);
     slider_ = new CSkinSlider(this);
     SetControlId(slider_, kSizeSlider);
     slider_->setWindowTitle("Slider1");
@@ -99,6 +106,12 @@ void CKeloMiraDlg::CreateParts() {
         ptzPositionDlg_ = new CPtzPositionDlg(this);
         place(ptzPositionDlg_);
     }
+    if (!directControl_) {
+        directControl_ = std::make_unique<CDirectControl>(
+            [this] { return ptzPositionDlg_ != nullptr ? ptzPositionDlg_->Status().position[2] : 1.0; },
+            [this] { canvas_->ShowNotice(KeyedTextThrough(this, notices::kNoDirectControl)); });
+        directControl_->SetLoginHandle(loginHandle_);
+    }
     if (presetDlg_ == nullptr) {
         presetDlg_ = new CPresetDlg(this);
         place(presetDlg_);
@@ -144,6 +157,7 @@ bool CKeloMiraDlg::AttachDevice(const std::string& address, int port, int loginH
     deviceAddress_ = FormatDeviceAddress(address, port);
     ptzPositionDlg_->SetLoginHandle(loginHandle);
     controller_->SetLoginHandle(loginHandle);
+    directControl_->SetLoginHandle(loginHandle);
     presetDlg_->SetLoginHandle(loginHandle);
     tourDlg_->SetLoginHandle(loginHandle);
     CServiceRegistry::Instance().Init(loginHandle);
@@ -312,6 +326,33 @@ bool CKeloMiraDlg::event(QEvent* event) {
         return true;
     }
     return CSkinDialog::event(event);
+}
+
+bool CKeloMiraDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != canvas_ || !directControl_)
+        return CSkinDialog::eventFilter(watched, event);
+    // Not while the camera builds its panorama: it is not to be turned then.
+    const bool steerable = mode_ != ModeGenerate;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            if (steerable && directControl_->OnKeyPress(*static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
+        case QEvent::KeyRelease:
+            if (directControl_->OnKeyRelease(*static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
+        case QEvent::Wheel:
+            if (steerable && directControl_->OnWheel(*static_cast<QWheelEvent*>(event)))
+                return true;
+            break;
+        case QEvent::FocusOut:
+            directControl_->Release();
+            break;
+        default:
+            break;
+    }
+    return CSkinDialog::eventFilter(watched, event);
 }
 
 void CKeloMiraDlg::OnGenerationEnd() {

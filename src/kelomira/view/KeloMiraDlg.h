@@ -16,6 +16,7 @@
 namespace kelomira {
 
 class CGenerateController;
+class CDirectControl;
 class CImageCanvas;
 class CPresetDlg;
 class CPtzPositionDlg;
@@ -87,6 +88,7 @@ public:
     const ViewLayout& Layout() const { return layout_; }
     CImageCanvas* Canvas() const { return canvas_; }
     CSkinSlider* Slider() const { return slider_; }
+    CDirectControl* DirectControl() const { return directControl_.get(); }
     CSkinButton* Button(int controlId) const;
     CPtzPositionDlg* PtzPositionPanel() const { return ptzPositionDlg_; }
     CPresetDlg* PresetPanel() const { return presetDlg_; }
@@ -107,6 +109,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The canvas's keys and wheel go to direct control.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -136,6 +140,7 @@ private:
     CSkinButton* fullChoice_;
     CSkinButton* scaledChoice_;
 
+    std::unique_ptr<CDirectControl> directControl_;
     CPtzPositionDlg* ptzPositionDlg_ = nullptr;
     CPresetDlg* presetDlg_ = nullptr;
     CTourDlg* tourDlg_ = nullptr;

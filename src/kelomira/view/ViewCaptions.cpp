@@ -1,7 +1,7 @@
 // The view's captions: every control's caption is a key for the host's lookup, translated afresh from the
 // captions recorded at the first lookup.
 #include "generation/GenerateController.h"
-#include "text/Tooltips.h"
+#include "text/KeyedTexts.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/CSkinSlider.h"
 #include "view/KeloMiraDlg.h"
@@ -45,8 +45,8 @@ void CKeloMiraDlg::SetTextLookup(TextLookupProc function, void* userData) {
 }
 
 void CKeloMiraDlg::SetTooltips() {
-    const auto tooltip = [this](const TooltipKey& key) {
-        return QString::fromLocal8Bit(TooltipThrough(this, key).c_str());
+    const auto tooltip = [this](const KeyedText& key) {
+        return QString::fromLocal8Bit(KeyedTextThrough(this, key).c_str());
     };
     positionButton_->setToolTip(tooltip(tooltips::kPositionMode));
     presetButton_->setToolTip(tooltip(tooltips::kPresetMode));
