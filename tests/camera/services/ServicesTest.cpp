@@ -1,5 +1,6 @@
 // The camera's services through the real stream-client library and codec, with the module's request texts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -9,8 +10,10 @@
 
 #include "CameraTestSupport.h"
 #include "QrxJsonsdk.h"
+#include "Scenario.h"
 #include "rpc/RpcErrors.h"
 #include "services/Projection.h"
+#include "services/SetupTables.h"
 
 namespace kelomira::testing {
 namespace {
@@ -64,11 +67,13 @@ bool Near(const double (&position)[3], camera::PtzPosition expected, double tole
 // the module's factory requests.
 class CameraServices : public ::testing::Test {
 protected:
-    void StartWith(const std::string& scenario) {
+    // writable: preset changes go into the scenario file at scenarioPath_.
+    void StartWith(const std::string& scenario, bool writable = false) {
         camera::CameraOptions options = TestCameraOptions();
         if (!scenario.empty()) {
             WriteFile(scenarioPath_, scenario);
             options.scenarioPath = scenarioPath_.string();
+            options.scenarioWritable = writable;
         }
         camera_ = StartCamera(options);
         ASSERT_TRUE(camera_);
@@ -79,10 +84,13 @@ protected:
         config_ = FetchId(R"({"method" : "configManager.factory.instance", "params" : null})");
         ptz_ = FetchId(R"({"method" : "ptz.factory.instance", "params" : {"channel":0}})");
     }
-    void TearDown() override {
+    void TearDown() override { StopCamera(); }
+    void StopCamera() {
         if (handle_ > 0) {
             CLIENT_Logout(handle_);
         }
+        handle_ = 0;
+        camera_.reset();
     }
 
     uint32_t FetchId(const char* request) {
@@ -102,6 +110,15 @@ protected:
         RequestResult result = Send(Format(kStatusRequest, ptz_));
         EXPECT_EQ(Parse("GetStatus", result.reply, status), 1) << result.reply;
         return status;
+    }
+
+    // One change of every kind to presets 1 to 3 (3 is no tour's point): a new preset 5, one saved over 2,
+    // a rename of 1 and a delete of 3.
+    void ChangePresets() {
+        ASSERT_EQ(Send(Format(kSetPresetRequest, ptz_, 5, "E"), 1024).ok, 1);
+        ASSERT_EQ(Send(Format(kSetPresetRequest, ptz_, 2, "B2"), 1024).ok, 1);
+        ASSERT_EQ(Send(Format(kRenamePresetRequest, ptz_, 1, "A1"), 1024).ok, 1);
+        ASSERT_EQ(Send(Format(kDeletePresetRequest, ptz_, 3), 1024).ok, 1);
     }
 
     // The reply's params as JSON: null for an error reply.
@@ -397,6 +414,97 @@ TEST_F(CameraServices, PresetsSavedRenamedAndDeletedShowInBothListsAsThePanelRea
     EXPECT_EQ(camera_->CountRequests("ptz.setPreset"), 2u);
     EXPECT_EQ(camera_->CountRequests("ptz.renamePreset"), 1u);
     EXPECT_EQ(camera_->CountRequests("ptz.deletePreset"), 1u);
+}
+
+TEST_F(CameraServices, PresetChangesGoIntoTheScenarioFileOnlyWhenWritable) {
+    // Members in an order of their own, and one the camera does not read itself.
+    const std::string scenario = R"({
+        "tourSecondMs": 100,
+        "presets": [{"Index": 1, "Name": "A", "Position": [100, 30, 1]},
+                    {"Index": 2, "Name": "B", "Enable": false, "Position": [140, 30, 1]},
+                    {"Index": 3, "Name": "C", "Position": [180, 30, 1]}],
+        "tours": [{"Name": "AB", "Presets": [{"PresetIndex": 0}, {"PresetIndex": 1, "Duration": 2}]}],
+        "faults": {"ptz.fly": {"error": true}},
+        "limits": {"tiltMin": -15, "tiltMax": 75, "zoomMax": 30}})";
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "writable" : "not writable");
+        ASSERT_NO_FATAL_FAILURE(StartWith(scenario, writable));
+        ASSERT_EQ(chmod(scenarioPath_.c_str(), 0640), 0);
+        ASSERT_NO_FATAL_FAILURE(ChangePresets());
+        const json table = PresetTable();
+        ASSERT_EQ(table.size(), 3u);
+        const std::string text = ReadFile(scenarioPath_);
+        if (!writable) {
+            EXPECT_EQ(text, scenario);
+            StopCamera();
+            continue;
+        }
+        const auto written = nlohmann::ordered_json::parse(text, nullptr, false);
+        auto original = nlohmann::ordered_json::parse(scenario);
+        ASSERT_TRUE(written.is_object()) << text;
+        EXPECT_EQ(json(written["presets"]), table);
+        original["presets"] = written["presets"];
+        EXPECT_EQ(written, original) << "every other member as it was, in its place";
+        struct stat status {};
+        ASSERT_EQ(stat(scenarioPath_.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+        // The file starts the camera as it is now.
+        std::string error;
+        const std::optional<camera::Scenario> reread = camera::Scenario::Load(scenarioPath_.string(), &error);
+        ASSERT_TRUE(reread) << error;
+        EXPECT_EQ(camera::PresetTableJson(reread->setup.presets), table);
+        StopCamera();
+    }
+}
+
+TEST_F(CameraServices, AScenarioFileWithoutPresetsOrToursGetsTheToursItRanWith) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(R"({"tourSecondMs": 100})", true));
+    ASSERT_EQ(Send(Format(kSetPresetRequest, ptz_, 13, "Dock"), 1024).ok, 1);
+    const json written = json::parse(ReadFile(scenarioPath_), nullptr, false);
+    ASSERT_TRUE(written.is_object());
+    EXPECT_EQ(written["tourSecondMs"], 100);
+    EXPECT_EQ(written["presets"], PresetTable());
+    EXPECT_EQ(written["presets"].size(), 13u);
+    const json tours = Answer(Format(kTourConfigRequest, config_))["table"];
+    EXPECT_EQ(tours.size(), 3u);
+    EXPECT_EQ(written["tours"], tours)
+        << "a file with presets of its own would start without the default tours";
+}
+
+TEST_F(CameraServices, AScenarioFileThatCannotBeWrittenLeavesTheChangeInMemory) {
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        bool readOnlyFolder;
+    } cases[] = {
+        {"read-only folder", dir_.File("locked") / "scenario.json", true},
+        {"no room beside it for a temporary name", dir_.File(std::string(245, 's') + ".json"), false},
+    };
+    const std::string scenario = R"({"tourSecondMs": 100})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenarioPath_ = c.path;
+        std::filesystem::create_directories(c.path.parent_path());
+        if (c.readOnlyFolder) {
+            WriteFile(c.path, scenario);
+            ASSERT_EQ(chmod(c.path.parent_path().c_str(), 0555), 0);
+            // Root writes into it all the same.
+            const bool locked = !std::ofstream(c.path.parent_path() / "probe");
+            if (!locked) {
+                chmod(c.path.parent_path().c_str(), 0755);
+                continue;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(StartWith(scenario, true));
+        EXPECT_EQ(Send(Format(kSetPresetRequest, ptz_, 13, "Dock"), 1024).ok, 1);
+        EXPECT_EQ(Send(Format(kRenamePresetRequest, ptz_, 13, "Dock 2"), 1024).ok, 1);
+        EXPECT_EQ(PresetTable().size(), 13u);
+        EXPECT_EQ(PresetList()[12], json::parse(R"({"Index": 13, "Name": "Dock 2"})"));
+        EXPECT_EQ(ReadFile(c.path), scenario);
+        StopCamera();
+        chmod(c.path.parent_path().c_str(), 0755);
+    }
 }
 
 TEST_F(CameraServices, BadInputIsRefusedAndChangesNothing) {
