@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -470,6 +471,34 @@ TEST_F(CameraServices, AScenarioFileWithoutPresetsOrToursGetsTheToursItRanWith) 
     EXPECT_EQ(tours.size(), 3u);
     EXPECT_EQ(written["tours"], tours)
         << "a file with presets of its own would start without the default tours";
+}
+
+TEST_F(CameraServices, ChangesAtOnceEndInTheFileAsInTheCameraWhileOtherFacesReadThePresets) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(R"({"tourSecondMs": 100})", true));
+    std::atomic<bool> done{false};
+    // What the ONVIF face and the live picture read, beside the changes.
+    std::thread reader([this, &done] {
+        while (!done) {
+            EXPECT_GE(camera_->Services()->Setup().presets.size(), 12u);
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int first : {13, 23}) {
+        writers.emplace_back([this, first] {
+            for (int index = first; index < first + 10; ++index) {
+                EXPECT_EQ(Send(Format(kSetPresetRequest, ptz_, index, "P"), 1024).ok, 1);
+                EXPECT_EQ(Send(Format(kRenamePresetRequest, ptz_, index, "Q"), 1024).ok, 1);
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    done = true;
+    reader.join();
+    const json table = PresetTable();
+    EXPECT_EQ(table.size(), 32u);
+    EXPECT_EQ(json::parse(ReadFile(scenarioPath_))["presets"], table);
 }
 
 TEST_F(CameraServices, AScenarioFileThatCannotBeWrittenLeavesTheChangeInMemory) {
