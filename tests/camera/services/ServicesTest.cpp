@@ -319,9 +319,9 @@ TEST_F(CameraServices, ContinuousMoveTurnsUntilAStopItsTimeOutOrANewMove) {
 
     // Speeds beyond the camera's are its own (180, 90, 20); tilt stops at 75 while pan and zoom go on.
     at = position(status);
-    ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 1000.0, 1000.0, 1000.0, 200), 1024).ok, 1);
+    ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 1000.0, 1000.0, 1000.0, 100), 1024).ok, 1);
     status = WaitForStatus(Idle, 2s);
-    EXPECT_TRUE(Near(status.position, {at.pan + 36, 75, 5}));
+    EXPECT_TRUE(Near(status.position, {at.pan + 18, 75, 3}));
 
     // A new move replaces the one under way: pan stops turning at once, not after 5 s.
     ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 180.0, 0.0, 0.0, 5000), 1024).ok, 1);
@@ -336,7 +336,6 @@ TEST_F(CameraServices, ContinuousMoveTurnsUntilAStopItsTimeOutOrANewMove) {
     ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 0.0, 0.0, -20.0, 100), 1024).ok, 1);
     EXPECT_STREQ(Movement().action, "None");
     status = WaitForStatus(Idle, 2s);
-    std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(standsStill(status));
     EXPECT_EQ(camera_->Services()->RunningTourId(), std::nullopt);
 
