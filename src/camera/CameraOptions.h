@@ -20,6 +20,8 @@ struct CameraOptions {
     std::size_t requestLogWindowEntries = 4096;
     std::string scenarioPath;
     std::string scenarioText;  // the scenario as JSON text, read when no scenarioPath is given
+    // Each preset change is also written into the file at scenarioPath (the simulated camera only).
+    bool scenarioWritable = false;
     int lockoutAttempts = 5;
     int lockoutSeconds = 60;
     int keyIterations = 100000;  // PBKDF2 iterations of the stored key

@@ -148,11 +148,21 @@ bool CameraServer::Start(std::string* error) {
     if (!options_.requestLogPath.empty() && !requestLog_.OpenFile(options_.requestLogPath, &message)) {
         return false;
     }
+    if (options_.scenarioWritable && (options_.scenarioPath.empty() || !options_.onvif.url.empty())) {
+        message = "a writable scenario needs a scenario file and the simulated camera";
+        return false;
+    }
     if (options_.onvif.url.empty()) {
         auto simulated = std::make_unique<SimulatedCamera>(std::move(setup), std::move(panorama), snapshot,
                                                            options_.model, options_.serialNumber);
         simulated_ = simulated.get();
         backend_ = std::move(simulated);
+        if (options_.scenarioWritable) {
+            simulated_->Services().KeepPresetsWith(
+                [writer = ScenarioPresetWriter(options_.scenarioPath)](const CameraSetup& kept) mutable {
+                    writer.Keep(kept);
+                });
+        }
     } else if (options_.onvifPort >= 0) {
         message = "an ONVIF face is the simulated camera's; a bridge has none";
         return false;

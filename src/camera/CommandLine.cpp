@@ -27,6 +27,7 @@ const char* const kUsage =
     "  --password-file F        the account's password: the first line of F (required)\n"
     "  --request-log F          append every received request to F, one JSON object a line\n"
     "  --scenario F             scenario file (JSON): camera state and injected faults\n"
+    "  --scenario-writable      write each preset change back into the scenario file\n"
     "  --lockout-attempts N     password guesses per user name and lock time, from addresses that failed\n"
     "                           before and as many from others; failures in a row that get an address\n"
     "                           refused (default 5)\n"
@@ -69,6 +70,14 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
         }
         if (name == "--help") {
             options.help = true;
+            continue;
+        }
+        if (name == "--scenario-writable") {
+            if (inlineValue) {
+                *error = name + " takes no value";
+                return std::nullopt;
+            }
+            options.camera.scenarioWritable = true;
             continue;
         }
         auto value = [&]() -> std::optional<std::string> {
@@ -149,6 +158,11 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
         *error = "--onvif-password-file and --onvif-settings go with --onvif";
         return std::nullopt;
     }
+    if (!options.help && options.camera.scenarioWritable &&
+        (options.camera.scenarioPath.empty() || !options.camera.onvif.url.empty())) {
+        *error = "--scenario-writable goes with --scenario, and not with --onvif";
+        return std::nullopt;
+    }
     if (options.camera.onvif.user.empty()) {
         options.camera.onvif.user = "admin";
     }
@@ -177,14 +191,14 @@ std::optional<std::string> ReadPasswordFile(const std::string& path, std::string
     return line;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error, mode_t mode) {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         *error = "cannot create a file beside " + path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = fchmod(fd, 0644) == 0;
+    bool ok = fchmod(fd, mode) == 0;
     std::size_t written = 0;
     while (ok && written < text.size()) {
         const ssize_t n = write(fd, text.data() + written, text.size() - written);

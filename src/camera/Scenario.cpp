@@ -1,9 +1,15 @@
 #include "Scenario.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "CommandLine.h"
 #include "services/SetupReader.h"
+#include "services/SetupTables.h"
 
 namespace kelomira::camera {
 
@@ -74,6 +80,48 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string* er
         scenario.faults.emplace(method, *fault);
     }
     return scenario;
+}
+
+bool ScenarioPresetWriter::Write(const CameraSetup& setup, std::string* error) const {
+    // Through a link to the file itself, so that the rename leaves the link in place.
+    std::error_code failure;
+    const std::string target = std::filesystem::canonical(path_, failure).string();
+    std::ifstream file(target, std::ios::binary);
+    if (failure || !file) {
+        *error = "scenario " + path_ + ": cannot be read";
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    // ordered_json keeps the members in the file's order.
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+    if (!document.is_object()) {
+        *error = "scenario " + path_ + ": is no JSON object any more";
+        return false;
+    }
+    const bool defaultTours = !document.contains("presets") && !document.contains("tours");
+    document["presets"] = nlohmann::ordered_json(PresetTableJson(setup.presets));
+    if (defaultTours) {
+        document["tours"] = nlohmann::ordered_json(TourTableJson(setup.tours));
+    }
+    struct stat status {};
+    const mode_t mode = stat(target.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
+    return WriteFileAtomically(
+        target, document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n", error,
+        mode);
+}
+
+void ScenarioPresetWriter::Keep(const CameraSetup& setup) {
+    std::string error;
+    if (Write(setup, &error)) {
+        failing_ = false;
+        return;
+    }
+    if (!failing_) {
+        std::fprintf(stderr, "kelomira-camera: %s; the presets hold in memory until the camera stops\n",
+                     error.c_str());
+    }
+    failing_ = true;
 }
 
 }  // namespace kelomira::camera

@@ -29,6 +29,23 @@ struct Scenario {
     static std::optional<Scenario> Parse(const std::string& text, std::string* error);
 };
 
+// Writes the camera's presets back into the scenario file it started from (--scenario-writable): the file
+// is read again, its "presets" replaced and the whole written to a temporary file beside it that is renamed
+// over it. Its other members keep their values and their order. A file with neither "presets" nor "tours"
+// ran the default tours over the default presets; it gets the tours as well, so that it starts this camera.
+class ScenarioPresetWriter {
+public:
+    explicit ScenarioPresetWriter(std::string path) : path_(std::move(path)) {}
+
+    bool Write(const CameraSetup& setup, std::string* error) const;
+    // Write, telling standard error of a failure once, and again only after a write that succeeded.
+    void Keep(const CameraSetup& setup);
+
+private:
+    std::string path_;
+    bool failing_ = false;
+};
+
 }  // namespace kelomira::camera
 
 #endif

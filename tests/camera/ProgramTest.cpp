@@ -145,6 +145,9 @@ TEST(CameraProgram, BadInvocationsFailWithAClearMessage) {
          {"--password-file", password, "--lockout-attempts", "0"},
          "--lockout-attempts"},
         {"bad scenario", {"--password-file", password, "--scenario", password}, "not valid JSON"},
+        {"a writable scenario without one",
+         {"--password-file", password, "--scenario-writable"},
+         "--scenario-writable goes with --scenario"},
         {"port in use", {"--password-file", password, "--port", takenPort}, "cannot listen"},
         {"a bridge without the camera's password",
          {"--password-file", password, "--onvif", "http://127.0.0.1:1/onvif/device_service"},
@@ -172,16 +175,56 @@ TEST(CameraProgram, BadInvocationsFailWithAClearMessage) {
     }
 }
 
+TEST(CameraProgram, AWritableScenarioThatCannotBeWrittenIsReportedOnceAndTheChangesHold) {
+    TempDir dir;
+    WriteFile(dir.File("password"), std::string(kTestPassword) + "\n");
+    // No room beside this name for the temporary file the write goes through.
+    const std::filesystem::path scenario = dir.File(std::string(245, 's') + ".json");
+    WriteFile(scenario, R"({"tourSecondMs": 100})");
+    CameraProcess camera(
+        dir, {"--port-file", dir.File("port").string(), "--password-file", dir.File("password").string(),
+              "--scenario", scenario.string(), "--scenario-writable"});
+    ASSERT_TRUE(camera.Started());
+    std::optional<int> port = WaitForPortFile(dir.File("port"));
+    ASSERT_TRUE(port) << camera.Stderr();
+
+    ASSERT_EQ(CLIENT_Init(), 1);
+    LoginResult login = Login(*port);
+    ASSERT_GT(login.handle, 0) << login.error;
+    const auto ptz = nlohmann::json::parse(
+        Request(login.handle, R"({"method":"ptz.factory.instance","params":{"channel":0}})").reply)["result"];
+    const std::string object = "{\"object\":" + ptz.dump() + ",";
+    for (const char* change : {R"("method":"ptz.setPreset","params":{"index":13,"name":"Dock"}})",
+                               R"("method":"ptz.renamePreset","params":{"index":13,"name":"Quay"}})",
+                               R"("method":"ptz.setPreset","params":{"index":14,"name":"Pier"}})"}) {
+        EXPECT_EQ(Request(login.handle, object + change).ok, 1) << change;
+    }
+    const auto presets = nlohmann::json::parse(
+        Request(login.handle, object + R"("method":"ptz.getPresets","params":null})", 5120).reply);
+    ASSERT_EQ(presets["params"]["presets"].size(), 14u);
+    EXPECT_EQ(presets["params"]["presets"][12]["Name"], "Quay");
+    CLIENT_Logout(login.handle);
+    camera.Signal(SIGTERM);
+    EXPECT_EQ(camera.WaitForExit(), 0);
+
+    const std::string errors = camera.Stderr();
+    const std::string report = "cannot create a file beside " + scenario.string();
+    const auto first = errors.find(report);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(report, first + 1), std::string::npos) << "told once: " << errors;
+    EXPECT_EQ(ReadFile(scenario), R"({"tourSecondMs": 100})");
+}
+
 TEST(CameraProgram, HelpDescribesEveryOption) {
     TempDir dir;
     CameraProcess camera(dir, {"--help"});
     ASSERT_TRUE(camera.Started());
     EXPECT_EQ(camera.WaitForExit(), 0);
     const std::string help = camera.Stdout();
-    for (const char* option :
-         {"--listen", "--port ", "--port-file", "--user", "--password-file", "--request-log", "--scenario",
-          "--lockout-attempts", "--lockout-seconds", "--onvif-port ", "--onvif-port-file", "--onvif ",
-          "--onvif-user", "--onvif-password-file", "--onvif-settings", "--help"}) {
+    for (const char* option : {"--listen", "--port ", "--port-file", "--user", "--password-file",
+                               "--request-log", "--scenario ", "--scenario-writable", "--lockout-attempts",
+                               "--lockout-seconds", "--onvif-port ", "--onvif-port-file", "--onvif ",
+                               "--onvif-user", "--onvif-password-file", "--onvif-settings", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -67,6 +67,11 @@ TEST(CameraOptionsCheck, ImpossibleSettingsAreRefused) {
         {"no lockout attempts", [](camera::CameraOptions& o) { o.lockoutAttempts = 0; }},
         {"port out of range", [](camera::CameraOptions& o) { o.port = 70000; }},
         {"port in use", [](camera::CameraOptions& o) { o.port = takenPort; }},
+        {"a writable scenario given as text",
+         [](camera::CameraOptions& o) {
+             o.scenarioText = "{}";
+             o.scenarioWritable = true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,11 @@ PtzPosition CameraServices::PositionNow() {
     return model_.StatusAt(PtzModel::Clock::now()).position;
 }
 
+CameraSetup CameraServices::Setup() const {
+    std::lock_guard lock(mutex_);
+    return model_.Setup();
+}
+
 PtzModel::Status CameraServices::StatusNow() {
     std::lock_guard lock(mutex_);
     return model_.StatusAt(PtzModel::Clock::now());
@@ -60,6 +65,11 @@ void CameraServices::Register(RpcRouter& router) {
     RegisterAddressed(router, "ptz.getPresets", ids_.ptz, this, &CameraServices::GetPresets);
     RegisterAddressed(router, "ptz.moveAbsolutely", ids_.ptz, this, &CameraServices::MoveAbsolutely);
     RegisterAddressed(router, "ptz.start", ids_.ptz, this, &CameraServices::Start);
+    RegisterAddressed(router, "ptz.moveContinuously", ids_.ptz, this, &CameraServices::MoveContinuously);
+    RegisterAddressed(router, "ptz.stop", ids_.ptz, this, &CameraServices::Stop);
+    RegisterAddressed(router, "ptz.setPreset", ids_.ptz, this, &CameraServices::SetPreset);
+    RegisterAddressed(router, "ptz.renamePreset", ids_.ptz, this, &CameraServices::RenamePreset);
+    RegisterAddressed(router, "ptz.deletePreset", ids_.ptz, this, &CameraServices::DeletePreset);
     RegisterAddressed(router, "configManager.getConfig", ids_.configManager, this,
                       &CameraServices::GetConfig);
     RegisterAddressed(router, "keloMiraControl.getKeloMiraPoints", ids_.keloMiraControl, this,

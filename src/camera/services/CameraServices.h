@@ -2,6 +2,7 @@
 #define KELOMIRA_CAMERA_SERVICES_CAMERA_SERVICES_H
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -16,12 +17,18 @@ namespace kelomira::camera {
 // on several server threads at once; one lock keeps the model consistent.
 class CameraServices {
 public:
+    // Takes the camera's setup after a preset change: called one change at a time, outside the model's
+    // lock, and never with an older setup after a newer one.
+    using PresetKeeper = std::function<void(const CameraSetup& setup)>;
+
     explicit CameraServices(CameraSetup setup, ServiceObjectIds ids = ServiceObjectIds::Random());
     CameraServices(const CameraServices&) = delete;
     CameraServices& operator=(const CameraServices&) = delete;
 
     // The handlers keep a pointer to this object: it must outlive the router's use of them.
     void Register(RpcRouter& router);
+    // Where preset changes go beyond memory; set before the camera serves.
+    void KeepPresetsWith(PresetKeeper keeper) { keeper_ = std::move(keeper); }
 
     const ServiceObjectIds& Ids() const { return ids_; }
     // Where the camera looks at this moment, in motion or standing.
@@ -29,7 +36,8 @@ public:
 
     // The same camera for its other faces (ONVIF), under the same lock as the JSON-RPC methods.
     PtzModel::Status StatusNow();
-    const CameraSetup& Setup() const { return model_.Setup(); }  // fixed from the start
+    // A copy: the presets change at run time.
+    CameraSetup Setup() const;
     std::optional<int32_t> RunningTourId();
     // False, changing nothing, when target lies outside the limits.
     bool MoveTo(const PtzPosition& target);
@@ -44,10 +52,15 @@ private:
     RpcReply GetPresets(const RpcCall& call);
     RpcReply MoveAbsolutely(const RpcCall& call);
     RpcReply Start(const RpcCall& call);
+    RpcReply MoveContinuously(const RpcCall& call);
+    RpcReply Stop(const RpcCall& call);
+    RpcReply SetPreset(const RpcCall& call);
+    RpcReply RenamePreset(const RpcCall& call);
+    RpcReply DeletePreset(const RpcCall& call);
+    // The reply to a preset command; a done one goes to the keeper.
+    RpcReply PresetReply(PtzModel::PresetCommand result, int32_t index, std::unique_lock<std::mutex>& lock);
     // configManager
     RpcReply GetConfig(const RpcCall& call);
-    nlohmann::json PresetTable() const;
-    nlohmann::json TourTable() const;
     // keloMiraControl
     RpcReply GetKeloMiraPoints(const RpcCall& call);
     RpcReply GetPtzCoordinate(const RpcCall& call);
@@ -55,6 +68,11 @@ private:
     const ServiceObjectIds ids_;
     mutable std::mutex mutex_;
     PtzModel model_;
+    uint64_t presetVersion_ = 0;  // counts preset changes, under mutex_
+
+    std::mutex keeperMutex_;  // one keeper call at a time, without holding up the model
+    PresetKeeper keeper_;
+    uint64_t keptVersion_ = 0;
 };
 
 // "getKeloMiraPoints" and "getPtzCoordinate" for a camera with these limits, through the projection.

@@ -1,7 +1,7 @@
 // The "configManager" service: the stored preset, tour and movement configuration.
 #include "services/CameraServices.h"
-#include "services/JsonValues.h"
 #include "services/ServiceRequests.h"
+#include "services/SetupTables.h"
 
 namespace kelomira::camera {
 
@@ -14,10 +14,10 @@ RpcReply CameraServices::GetConfig(const RpcCall& call) {
     }
     std::lock_guard lock(mutex_);
     if (*name == "PtzPreset") {
-        return RpcReply::Result(true, {{"table", PresetTable()}});
+        return RpcReply::Result(true, {{"table", PresetTableJson(model_.Setup().presets)}});
     }
     if (*name == "PtzTour") {
-        return RpcReply::Result(true, {{"table", TourTable()}});
+        return RpcReply::Result(true, {{"table", TourTableJson(model_.Setup().tours)}});
     }
     if (*name == "PtzMovement") {
         const MovementFunction& movement = model_.Movement();
@@ -26,30 +26,6 @@ RpcReply CameraServices::GetConfig(const RpcCall& call) {
     }
     return InvalidParams("Unknown configuration \"" + name->get<std::string>() +
                          "\" (PtzPreset, PtzTour, PtzMovement)");
-}
-
-json CameraServices::PresetTable() const {
-    json table = json::array();
-    for (const Preset& preset : model_.Setup().presets) {
-        table.push_back({{"Index", preset.number},
-                         {"Name", preset.name},
-                         {"Enable", preset.enabled},
-                         {"Position", PositionJson(preset.position)}});
-    }
-    return table;
-}
-
-json CameraServices::TourTable() const {
-    json table = json::array();
-    for (const Tour& tour : model_.Setup().tours) {
-        json points = json::array();
-        for (const TourPoint& point : tour.points) {
-            points.push_back(
-                {{"PresetIndex", point.presetIndex}, {"Duration", point.duration}, {"Speed", point.speed}});
-        }
-        table.push_back({{"Name", tour.name}, {"Enable", tour.enabled}, {"Presets", std::move(points)}});
-    }
-    return table;
 }
 
 }  // namespace kelomira::camera

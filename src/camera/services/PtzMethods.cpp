@@ -1,4 +1,5 @@
-// The "ptz" service: status, presets, absolute moves and the preset and tour commands.
+// The "ptz" service: status, presets, absolute and continuous moves, and the preset and tour commands.
+#include <chrono>
 #include <optional>
 
 #include "services/CameraServices.h"
@@ -78,6 +79,23 @@ RpcReply CameraServices::Start(const RpcCall& call) {
         return TourReply(model_.StopTour(tourId, now), command->arg1);
     }
     return InvalidParams("Unknown code \"" + command->code + "\" (GotoPreset, StartTour, StopTour)");
+}
+
+RpcReply CameraServices::MoveContinuously(const RpcCall& call) {
+    std::string problem;
+    const std::optional<ContinuousMove> move = ReadContinuousMove(call, &problem);
+    if (!move) {
+        return InvalidParams(problem);
+    }
+    std::lock_guard lock(mutex_);
+    model_.MoveContinuously(move->speed, std::chrono::milliseconds(move->timeoutMs), PtzModel::Clock::now());
+    return RpcReply::Result();
+}
+
+RpcReply CameraServices::Stop(const RpcCall&) {
+    std::lock_guard lock(mutex_);
+    model_.Halt(PtzModel::Clock::now());
+    return RpcReply::Result();
 }
 
 }  // namespace kelomira::camera

@@ -17,6 +17,11 @@ double ShortPanDelta(double from, double to) {
     return delta;
 }
 
+// An axis that stops at its limits still turns while it has room in its direction.
+bool AxisTurns(double at, double speed, double low, double high) {
+    return (speed > 0 && at < high) || (speed < 0 && at > low);
+}
+
 }  // namespace
 
 PtzModel::PtzModel(CameraSetup setup, TimePoint now) : setup_(std::move(setup)), movement_(setup_.movement) {
@@ -26,7 +31,7 @@ PtzModel::PtzModel(CameraSetup setup, TimePoint now) : setup_(std::move(setup)),
 
 PtzModel::Status PtzModel::StatusAt(TimePoint now) {
     Advance(now);
-    return {now < travel_.start + travel_.length, PositionAt(now)};
+    return {MovingAt(now), PositionAt(now)};
 }
 
 void PtzModel::MoveTo(const PtzPosition& target, TimePoint now) {
@@ -75,8 +80,7 @@ PtzModel::TourCommand PtzModel::StopTour(int32_t tourId, TimePoint now) {
         return TourCommand::Done;
     }
     tour_.reset();
-    const PtzPosition here = PositionAt(now);
-    travel_ = {here, here, 0, now, {}};
+    StandAt(now);
     movement_ = {"None", 0};
     return TourCommand::Done;
 }
@@ -84,13 +88,72 @@ PtzModel::TourCommand PtzModel::StopTour(int32_t tourId, TimePoint now) {
 void PtzModel::Halt(TimePoint now) {
     Advance(now);
     tour_.reset();
-    const PtzPosition here = PositionAt(now);
-    travel_ = {here, here, 0, now, {}};
+    StandAt(now);
     movement_ = {"None", 0};
+}
+
+void PtzModel::MoveContinuously(const PtzVelocity& speed, Clock::duration timeout, TimePoint now) {
+    const PtzVelocity clamped{std::clamp(speed.pan, -setup_.speeds.pan, setup_.speeds.pan),
+                              std::clamp(speed.tilt, -setup_.speeds.tilt, setup_.speeds.tilt),
+                              std::clamp(speed.zoom, -setup_.speeds.zoom, setup_.speeds.zoom)};
+    Halt(now);
+    if (clamped.pan != 0 || clamped.tilt != 0 || clamped.zoom != 0) {
+        drive_ = Drive{travel_.to, clamped, now, now + timeout};
+    }
 }
 
 std::optional<int32_t> PtzModel::RunningTourId() const {
     return tour_ ? std::optional<int32_t>(tour_->id) : std::nullopt;
+}
+
+PtzModel::PresetCommand PtzModel::SavePreset(int32_t number, std::string name, TimePoint now) {
+    Advance(now);
+    const PtzPosition here = PositionAt(now);
+    auto& presets = setup_.presets;
+    auto same = std::find_if(presets.begin(), presets.end(),
+                             [number](const Preset& preset) { return preset.number == number; });
+    if (same != presets.end()) {
+        same->name = std::move(name);
+        same->position = here;
+        return PresetCommand::Done;
+    }
+    if (presets.size() >= kMaxPresets) {
+        return PresetCommand::TooManyPresets;
+    }
+    auto higher = std::find_if(presets.begin(), presets.end(),
+                               [number](const Preset& preset) { return preset.number > number; });
+    presets.insert(higher, Preset{number, std::move(name), true, here});
+    return PresetCommand::Done;
+}
+
+PtzModel::PresetCommand PtzModel::RenamePreset(int32_t number, std::string name) {
+    auto& presets = setup_.presets;
+    auto found = std::find_if(presets.begin(), presets.end(),
+                              [number](const Preset& preset) { return preset.number == number; });
+    if (found == presets.end()) {
+        return PresetCommand::NoSuchPreset;
+    }
+    found->name = std::move(name);
+    return PresetCommand::Done;
+}
+
+PtzModel::PresetCommand PtzModel::DeletePreset(int32_t number) {
+    auto& presets = setup_.presets;
+    auto found = std::find_if(presets.begin(), presets.end(),
+                              [number](const Preset& preset) { return preset.number == number; });
+    if (found == presets.end()) {
+        return PresetCommand::NoSuchPreset;
+    }
+    // Tours find their points' presets by number at every leg.
+    for (const Tour& tour : setup_.tours) {
+        for (const TourPoint& point : tour.points) {
+            if (point.presetIndex + 1 == number) {
+                return PresetCommand::PresetInTour;
+            }
+        }
+    }
+    presets.erase(found);
+    return PresetCommand::Done;
 }
 
 void PtzModel::Advance(TimePoint now) {
@@ -110,6 +173,9 @@ void PtzModel::Advance(TimePoint now) {
 }
 
 PtzPosition PtzModel::PositionAt(TimePoint now) const {
+    if (drive_) {
+        return DrivePositionAt(now);
+    }
     if (now >= travel_.start + travel_.length) {
         return travel_.to;
     }
@@ -121,8 +187,40 @@ PtzPosition PtzModel::PositionAt(TimePoint now) const {
             travel_.from.zoom + (travel_.to.zoom - travel_.from.zoom) * share};
 }
 
+PtzPosition PtzModel::DrivePositionAt(TimePoint now) const {
+    const double seconds =
+        std::chrono::duration<double>(std::clamp(now, drive_->start, drive_->end) - drive_->start).count();
+    const PtzPosition& from = drive_->from;
+    const PtzVelocity& speed = drive_->speed;
+    const PtzLimits& limits = setup_.limits;
+    return {WrapPan(from.pan + speed.pan * seconds),
+            std::clamp(from.tilt + speed.tilt * seconds, limits.tiltMin, limits.tiltMax),
+            std::clamp(from.zoom + speed.zoom * seconds, 1.0, limits.zoomMax)};
+}
+
+bool PtzModel::MovingAt(TimePoint now) const {
+    if (!drive_) {
+        return now < travel_.start + travel_.length;
+    }
+    if (now >= drive_->end) {
+        return false;
+    }
+    const PtzPosition here = DrivePositionAt(now);
+    const PtzLimits& limits = setup_.limits;
+    return drive_->speed.pan != 0 ||
+           AxisTurns(here.tilt, drive_->speed.tilt, limits.tiltMin, limits.tiltMax) ||
+           AxisTurns(here.zoom, drive_->speed.zoom, 1.0, limits.zoomMax);
+}
+
+void PtzModel::StandAt(TimePoint now) {
+    const PtzPosition here = PositionAt(now);
+    drive_.reset();
+    travel_ = {here, here, 0, now, {}};
+}
+
 void PtzModel::TravelTo(const PtzPosition& target, TimePoint start) {
     const PtzPosition from = PositionAt(start);
+    drive_.reset();
     PtzPosition to = target;
     to.pan = WrapPan(target.pan);
     const double panDelta = ShortPanDelta(from.pan, to.pan);

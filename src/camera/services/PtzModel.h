@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "services/CameraSetup.h"
 #include "services/PtzTypes.h"
@@ -24,6 +25,11 @@ public:
     };
 
     enum class TourCommand { Done, NoSuchTour, TourWithoutPoints };
+    enum class PresetCommand { Done, NoSuchPreset, PresetInTour, TooManyPresets };
+
+    // Saving a new preset stops at this many: every preset list the camera answers then fits the module's
+    // reply buffer of 53248 bytes, however long the names and numbers.
+    static constexpr std::size_t kMaxPresets = 200;
 
     // setup is trusted: positions within its limits, tour points naming its presets.
     PtzModel(CameraSetup setup, TimePoint now);
@@ -43,8 +49,20 @@ public:
     TourCommand StopTour(int32_t tourId, TimePoint now);
     // Stops the camera where it is, whatever it was doing: a move or a tour ends, movement "None".
     void Halt(TimePoint now);
+    // Turns every axis at its speed, each within the camera's own maximum, until another command or until
+    // timeout has passed. Pan wraps round; tilt and zoom stop at their limits while the others go on. Ends a
+    // running tour, movement "None"; all speeds zero is Halt.
+    void MoveContinuously(const PtzVelocity& speed, Clock::duration timeout, TimePoint now);
     // The tour that runs now, if any.
     std::optional<int32_t> RunningTourId() const;
+
+    // Presets by number (at least 1). Saving takes the position at now: a new number is inserted before the
+    // first higher one, enabled; an existing one gets the new position and name and keeps its Enable. A
+    // tour visiting it goes to the new position from its next leg on. Names are taken as they are.
+    PresetCommand SavePreset(int32_t number, std::string name, TimePoint now);
+    PresetCommand RenamePreset(int32_t number, std::string name);
+    // A preset that a tour visits stays: PresetInTour.
+    PresetCommand DeletePreset(int32_t number);
 
 private:
     struct Travel {
@@ -54,6 +72,13 @@ private:
         TimePoint start;
         Clock::duration length{};
     };
+    // A continuous move: position and moving both follow from its start, speeds and time-out.
+    struct Drive {
+        PtzPosition from;
+        PtzVelocity speed;
+        TimePoint start;
+        TimePoint end;
+    };
     struct RunningTour {
         int32_t id = 0;
         std::size_t point = 0;  // the point travelled to or dwelt at now
@@ -62,6 +87,10 @@ private:
     // Moves a running tour on to the leg it is in at now.
     void Advance(TimePoint now);
     PtzPosition PositionAt(TimePoint now) const;
+    PtzPosition DrivePositionAt(TimePoint now) const;
+    bool MovingAt(TimePoint now) const;
+    // Ends any motion: the camera stands where it is at now.
+    void StandAt(TimePoint now);
     void TravelTo(const PtzPosition& target, TimePoint start);
     const Tour* FindTour(int32_t tourId) const;
     const PtzPosition& PointPosition(const Tour& tour, std::size_t point) const;
@@ -69,6 +98,7 @@ private:
 
     CameraSetup setup_;
     Travel travel_;
+    std::optional<Drive> drive_;  // while set, it moves the camera instead of travel_
     std::optional<RunningTour> tour_;
     MovementFunction movement_;
 };

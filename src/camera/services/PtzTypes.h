@@ -32,6 +32,13 @@ struct PtzSpeeds {
     double zoom = 20;
 };
 
+// A continuous move's signed speeds: degrees per second for pan and tilt, zoom steps per second.
+struct PtzVelocity {
+    double pan = 0;
+    double tilt = 0;
+    double zoom = 0;
+};
+
 // A box in the panorama frame: [left, top, right, bottom].
 struct PanoramaBox {
     int32_t left = 0;

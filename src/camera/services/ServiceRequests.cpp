@@ -1,6 +1,7 @@
 #include "services/ServiceRequests.h"
 
 #include "services/JsonValues.h"
+#include "services/PresetName.h"
 
 namespace kelomira::camera {
 
@@ -58,6 +59,50 @@ std::optional<PtzPosition> ReadMoveTarget(const RpcCall& call, std::string* prob
         return std::nullopt;
     }
     return target;
+}
+
+std::optional<ContinuousMove> ReadContinuousMove(const RpcCall& call, std::string* problem) {
+    const json* speed = FindParam(call, "speed");
+    const std::optional<PtzPosition> speeds = speed != nullptr ? ReadPosition(*speed) : std::nullopt;
+    if (!speeds) {
+        *problem = "\"speed\" must be three numbers [pan, tilt, zoom]";
+        return std::nullopt;
+    }
+    ContinuousMove move{{speeds->pan, speeds->tilt, speeds->zoom}};
+    if (const json* timeout = FindParam(call, "timeoutMs"); timeout != nullptr && !timeout->is_null()) {
+        const std::optional<int32_t> ms = ReadInt32(*timeout);
+        if (!ms || *ms < 1 || *ms > kMaxContinuousTimeoutMs) {
+            *problem =
+                "\"timeoutMs\" must be an integer from 1 to " + std::to_string(kMaxContinuousTimeoutMs);
+            return std::nullopt;
+        }
+        move.timeoutMs = *ms;
+    }
+    return move;
+}
+
+std::optional<int32_t> ReadPresetIndex(const RpcCall& call, std::string* problem) {
+    const json* index = FindParam(call, "index");
+    const std::optional<int32_t> number = index != nullptr ? ReadInt32(*index) : std::nullopt;
+    if (!number || *number < 1) {
+        *problem = "\"index\" must be a preset number, an integer of at least 1";
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<PresetChange> ReadPresetChange(const RpcCall& call, std::string* problem) {
+    const std::optional<int32_t> index = ReadPresetIndex(call, problem);
+    if (!index) {
+        return std::nullopt;
+    }
+    const json* name = FindParam(call, "name");
+    if (name == nullptr || !name->is_string() || !IsPresetName(name->get_ref<const std::string&>())) {
+        *problem = "\"name\" must be 1 to " + std::to_string(kMaxPresetNameBytes) +
+                   " bytes of UTF-8 without control characters";
+        return std::nullopt;
+    }
+    return PresetChange{*index, name->get<std::string>()};
 }
 
 void RegisterFactory(RpcRouter& router, const std::string& service, uint32_t objectId) {

@@ -35,6 +35,28 @@ int32_t TourIndex(int32_t arg1);
 // ptz.moveAbsolutely: "position" three numbers, "speed" null or absent. Not checked against any limits.
 std::optional<PtzPosition> ReadMoveTarget(const RpcCall& call, std::string* problem);
 
+inline constexpr int32_t kDefaultContinuousTimeoutMs = 1000;
+inline constexpr int32_t kMaxContinuousTimeoutMs = 10000;
+
+struct ContinuousMove {
+    PtzVelocity speed;
+    int32_t timeoutMs = kDefaultContinuousTimeoutMs;
+};
+
+// ptz.moveContinuously: "speed" three numbers [pan, tilt, zoom], "timeoutMs" an integer from 1 to
+// kMaxContinuousTimeoutMs, absent or null for the default. Speeds are not checked against any maximum.
+std::optional<ContinuousMove> ReadContinuousMove(const RpcCall& call, std::string* problem);
+
+struct PresetChange {
+    int32_t index = 1;
+    std::string name;
+};
+
+// ptz.setPreset, ptz.renamePreset: "index" (ReadPresetIndex) and "name" (IsPresetName).
+std::optional<PresetChange> ReadPresetChange(const RpcCall& call, std::string* problem);
+// "index": a preset number, an integer from 1 to 2147483647.
+std::optional<int32_t> ReadPresetIndex(const RpcCall& call, std::string* problem);
+
 // "<service>.factory.instance", answering objectId for channel 0 or none named.
 void RegisterFactory(RpcRouter& router, const std::string& service, uint32_t objectId);
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "services/PresetName.h"
 #include "services/PtzModel.h"
 
 namespace kelomira::testing {
@@ -12,6 +13,8 @@ using namespace std::chrono_literals;
 using camera::CameraSetup;
 using camera::PtzModel;
 using camera::PtzPosition;
+using camera::PtzVelocity;
+using PresetCommand = PtzModel::PresetCommand;
 using TourCommand = PtzModel::TourCommand;
 
 const PtzModel::TimePoint kT0{};
@@ -156,6 +159,216 @@ TEST(CameraPtzModel, ScenarioMovementStaysUntilACommand) {
     ASSERT_TRUE(model.GotoPreset(2, kT0 + 1h));
     EXPECT_EQ(model.Movement().action, "Preset");
     EXPECT_EQ(model.Movement().number, 1);
+}
+
+TEST(CameraPtzModel, ContinuousMoveTurnsUntilItsTimeOut) {
+    PtzModel model(TestSetup(), kT0);
+    model.MoveContinuously({20, 10, 1}, 1s, kT0);
+    EXPECT_EQ(model.Movement().action, "None");
+    const PtzModel::Status halfway = model.StatusAt(kT0 + 500ms);
+    EXPECT_TRUE(halfway.moving);
+    ExpectPosition(halfway.position, {10, 5, 1.5});
+    EXPECT_TRUE(model.StatusAt(kT0 + 999ms).moving);
+    for (auto after : {1000ms, 5000ms}) {
+        const PtzModel::Status stopped = model.StatusAt(kT0 + after);
+        EXPECT_FALSE(stopped.moving);
+        ExpectPosition(stopped.position, {20, 10, 2});
+    }
+    // Sent again before the time-out, it turns on from where the camera is.
+    model.MoveContinuously({20, 0, 0}, 300ms, kT0 + 5s);
+    model.MoveContinuously({20, 0, 0}, 300ms, kT0 + 5200ms);
+    EXPECT_TRUE(model.StatusAt(kT0 + 5499ms).moving);
+    ExpectPosition(model.StatusAt(kT0 + 6s).position, {30, 10, 2});
+}
+
+TEST(CameraPtzModel, ContinuousMoveEndsByAStopOrAnotherCommand) {
+    struct Case {
+        const char* name;
+        void (*command)(PtzModel&, PtzModel::TimePoint);
+        bool moving;  // at 600 ms
+        PtzPosition position;
+    } cases[] = {
+        {"stop", [](PtzModel& m, PtzModel::TimePoint t) { m.Halt(t); }, false, {2, 0, 1}},
+        {"all speeds zero",
+         [](PtzModel& m, PtzModel::TimePoint t) {
+             m.MoveContinuously({0, 0, 0}, 1s, t);
+         },
+         false,
+         {2, 0, 1}},
+        {"new speeds, across pan 0",
+         [](PtzModel& m, PtzModel::TimePoint t) {
+             m.MoveContinuously({-10, 0, 0}, 1s, t);
+         },
+         true,
+         {357, 0, 1}},
+        {"absolute move",
+         [](PtzModel& m, PtzModel::TimePoint t) {
+             m.MoveTo({30, 0, 1}, t);
+         },
+         false,
+         {30, 0, 1}},
+        {"preset call",
+         [](PtzModel& m, PtzModel::TimePoint t) { ASSERT_TRUE(m.GotoPreset(1, t)); },
+         false,
+         {10, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtzModel model(TestSetup(), kT0);
+        model.MoveContinuously({20, 0, 0}, 1s, kT0);
+        c.command(model, kT0 + 100ms);
+        const PtzModel::Status status = model.StatusAt(kT0 + 600ms);
+        EXPECT_EQ(status.moving, c.moving);
+        ExpectPosition(status.position, c.position);
+    }
+}
+
+TEST(CameraPtzModel, ContinuousMoveWrapsPanAndStopsTiltAndZoomAtTheirLimits) {
+    struct Case {
+        const char* name;
+        PtzPosition start;
+        PtzVelocity speed;
+        std::chrono::milliseconds at;
+        bool moving;
+        PtzPosition position;
+    } cases[] = {
+        {"pan wraps forward", {350, 0, 1}, {100, 0, 0}, 200ms, true, {10, 0, 1}},
+        {"pan wraps backward", {10, 0, 1}, {-100, 0, 0}, 200ms, true, {350, 0, 1}},
+        {"tilt and zoom held at the top while pan turns",
+         {0, 70, 29},
+         {10, 100, 10},
+         500ms,
+         true,
+         {5, 75, 30}},
+        {"tilt on its way to the top", {0, 70, 1}, {0, 100, 0}, 40ms, true, {0, 74, 1}},
+        {"tilt alone at the top stands", {0, 70, 1}, {0, 100, 0}, 50ms, false, {0, 75, 1}},
+        {"tilt and zoom alone at the bottom stand", {0, -10, 2}, {0, -100, -10}, 200ms, false, {0, -15, 1}},
+        {"speeds beyond the camera's own are clamped",
+         {0, 0, 1},
+         {1000, -1000, 1000},
+         100ms,
+         true,
+         {10, -10, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraSetup setup = TestSetup();
+        setup.start = c.start;
+        PtzModel model(setup, kT0);
+        model.MoveContinuously(c.speed, 1s, kT0);
+        const PtzModel::Status status = model.StatusAt(kT0 + c.at);
+        EXPECT_EQ(status.moving, c.moving);
+        ExpectPosition(status.position, c.position);
+    }
+}
+
+TEST(CameraPtzModel, ContinuousMoveEndsARunningTour) {
+    PtzModel model(TestSetup(), kT0);
+    ASSERT_EQ(model.StartTour(0, kT0), TourCommand::Done);
+    model.MoveContinuously({0, 10, 0}, 100ms, kT0 + 50ms);  // pan 5 on the way to preset 1
+    EXPECT_FALSE(model.RunningTourId());
+    EXPECT_EQ(model.Movement().action, "None");
+    EXPECT_EQ(model.Movement().number, 0);
+    const PtzModel::Status status = model.StatusAt(kT0 + 5s);
+    EXPECT_FALSE(status.moving);
+    ExpectPosition(status.position, {5, 1, 1});
+}
+
+std::vector<int32_t> Numbers(const PtzModel& model) {
+    std::vector<int32_t> numbers;
+    for (const camera::Preset& preset : model.Setup().presets) {
+        numbers.push_back(preset.number);
+    }
+    return numbers;
+}
+
+TEST(CameraPtzModel, PresetsAreSavedRenamedAndDeletedByNumber) {
+    CameraSetup setup = TestSetup();
+    setup.presets[1].enabled = false;
+    PtzModel model(setup, kT0);
+    model.MoveTo({50, 0, 1}, kT0);
+
+    // Numbers keep their order; a new preset takes the position of the moment, here half-way.
+    ASSERT_EQ(model.SavePreset(7, "G", kT0 + 250ms), PresetCommand::Done);
+    ASSERT_EQ(model.SavePreset(5, "E", kT0 + 500ms), PresetCommand::Done);
+    EXPECT_EQ(Numbers(model), (std::vector<int32_t>{1, 2, 3, 5, 7}));
+    const camera::Preset& g = *model.Setup().FindPreset(7);
+    EXPECT_EQ(g.name, "G");
+    EXPECT_TRUE(g.enabled);
+    ExpectPosition(g.position, {25, 0, 1});
+
+    // Over an existing one: position and name change, Enable stays, and the tour goes to the new place.
+    ASSERT_EQ(model.SavePreset(2, "B2", kT0 + 1s), PresetCommand::Done);
+    EXPECT_EQ(Numbers(model), (std::vector<int32_t>{1, 2, 3, 5, 7}));
+    EXPECT_EQ(model.Setup().FindPreset(2)->name, "B2");
+    EXPECT_FALSE(model.Setup().FindPreset(2)->enabled);
+    ExpectPosition(model.Setup().FindPreset(2)->position, {50, 0, 1});
+    ASSERT_EQ(model.StartTour(0, kT0 + 1s), TourCommand::Done);  // 50 -> A (10): 400 ms, dwell 200 ms
+    ExpectPosition(model.StatusAt(kT0 + 1600ms + 400ms).position, {50, 0, 1});
+
+    EXPECT_EQ(model.RenamePreset(3, "C2"), PresetCommand::Done);
+    EXPECT_EQ(model.Setup().FindPreset(3)->name, "C2");
+    ExpectPosition(model.Setup().FindPreset(3)->position, {30, 20, 1});
+    EXPECT_EQ(model.RenamePreset(4, "D"), PresetCommand::NoSuchPreset);
+
+    EXPECT_EQ(model.DeletePreset(3), PresetCommand::Done);
+    EXPECT_EQ(model.DeletePreset(3), PresetCommand::NoSuchPreset);
+    EXPECT_EQ(model.DeletePreset(2), PresetCommand::PresetInTour) << "tour 0 visits presets 1 and 2";
+    EXPECT_EQ(Numbers(model), (std::vector<int32_t>{1, 2, 5, 7}));
+}
+
+TEST(CameraPtzModel, NewPresetsStopAtTheMaximumWhileSavingOverOnesGoesOn) {
+    CameraSetup setup = TestSetup();
+    setup.tours.clear();
+    setup.presets.clear();
+    for (int32_t number = 1; number <= static_cast<int32_t>(PtzModel::kMaxPresets); ++number) {
+        setup.presets.push_back({number, "P", true, {0, 0, 1}});
+    }
+    PtzModel model(setup, kT0);
+    EXPECT_EQ(model.SavePreset(1000, "New", kT0), PresetCommand::TooManyPresets);
+    EXPECT_EQ(model.SavePreset(1, "Again", kT0), PresetCommand::Done);
+    ASSERT_EQ(model.DeletePreset(2), PresetCommand::Done);
+    EXPECT_EQ(model.SavePreset(1000, "New", kT0), PresetCommand::Done);
+    EXPECT_EQ(model.Setup().presets.size(), PtzModel::kMaxPresets);
+}
+
+TEST(CameraPresetName, OnlyShortWellFormedTextWithoutControlsIsAName) {
+    const std::string euros = [] {
+        std::string text;
+        for (int i = 0; i < 21; ++i) {
+            text += "\u20AC";
+        }
+        return text;
+    }();
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"plain", "Gate 2", true},
+        {"63 bytes", std::string(63, 'x'), true},
+        {"63 bytes of three-byte characters", euros, true},
+        {"four-byte character", "Cam \xF0\x9F\x93\xB7", true},
+        {"the first character after C1", "\xC2\xA0", true},
+        {"empty", "", false},
+        {"64 bytes", std::string(64, 'x'), false},
+        {"64 bytes ending in a two-byte character", std::string(62, 'x') + "\u00E9", false},
+        {"NUL", std::string("a\0b", 3), false},
+        {"tab", "a\tb", false},
+        {"DEL", "a\x7F", false},
+        {"C1 control", "a\xC2\x85", false},
+        {"lone continuation byte", "a\x80", false},
+        {"cut character", "a\xE2\x82", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three-byte", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"lead byte F5", "\xF5\x80\x80\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(camera::IsPresetName(c.text), c.accepted);
+    }
 }
 
 }  // namespace

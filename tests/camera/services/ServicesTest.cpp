@@ -1,6 +1,8 @@
 // The camera's services through the real stream-client library and codec, with the module's request texts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +11,10 @@
 
 #include "CameraTestSupport.h"
 #include "QrxJsonsdk.h"
+#include "Scenario.h"
 #include "rpc/RpcErrors.h"
 #include "services/Projection.h"
+#include "services/SetupTables.h"
 
 namespace kelomira::testing {
 namespace {
@@ -30,6 +34,15 @@ constexpr const char* kMoveRequest =
     R"({"object":%u, "method": "ptz.moveAbsolutely","params" : {"position":[%f,%f,%f], "speed":null}})";
 constexpr const char* kStartRequest =
     R"({"object":%u, "method" : "ptz.start", "params" : {"channel" : 0, "code" : "%s","arg1" : %d,"arg2" : 0,"arg3" : 0}})";
+constexpr const char* kContinuousRequest =
+    R"({"object":%u, "method":"ptz.moveContinuously","params":{"speed":[%f,%f,%f],"timeoutMs":%d}})";
+constexpr const char* kStopRequest = R"({"object":%u, "method":"ptz.stop","params":null})";
+constexpr const char* kSetPresetRequest =
+    R"({"object":%u, "method":"ptz.setPreset","params":{"index":%d,"name":"%s"}})";
+constexpr const char* kRenamePresetRequest =
+    R"({"object":%u, "method":"ptz.renamePreset","params":{"index":%d,"name":"%s"}})";
+constexpr const char* kDeletePresetRequest =
+    R"({"object":%u, "method":"ptz.deletePreset","params":{"index":%d}})";
 constexpr int kPointListBuffer = 53248;
 
 template <typename... Args>
@@ -55,11 +68,13 @@ bool Near(const double (&position)[3], camera::PtzPosition expected, double tole
 // the module's factory requests.
 class CameraServices : public ::testing::Test {
 protected:
-    void StartWith(const std::string& scenario) {
+    // writable: preset changes go into the scenario file at scenarioPath_.
+    void StartWith(const std::string& scenario, bool writable = false) {
         camera::CameraOptions options = TestCameraOptions();
         if (!scenario.empty()) {
-            WriteFile(dir_.File("scenario.json"), scenario);
-            options.scenarioPath = dir_.File("scenario.json").string();
+            WriteFile(scenarioPath_, scenario);
+            options.scenarioPath = scenarioPath_.string();
+            options.scenarioWritable = writable;
         }
         camera_ = StartCamera(options);
         ASSERT_TRUE(camera_);
@@ -70,10 +85,13 @@ protected:
         config_ = FetchId(R"({"method" : "configManager.factory.instance", "params" : null})");
         ptz_ = FetchId(R"({"method" : "ptz.factory.instance", "params" : {"channel":0}})");
     }
-    void TearDown() override {
+    void TearDown() override { StopCamera(); }
+    void StopCamera() {
         if (handle_ > 0) {
             CLIENT_Logout(handle_);
         }
+        handle_ = 0;
+        camera_.reset();
     }
 
     uint32_t FetchId(const char* request) {
@@ -94,6 +112,24 @@ protected:
         EXPECT_EQ(Parse("GetStatus", result.reply, status), 1) << result.reply;
         return status;
     }
+
+    // One change of every kind to presets 1 to 3 (3 is no tour's point): a new preset 5, one saved over 2,
+    // a rename of 1 and a delete of 3.
+    void ChangePresets() {
+        ASSERT_EQ(Send(Format(kSetPresetRequest, ptz_, 5, "E"), 1024).ok, 1);
+        ASSERT_EQ(Send(Format(kSetPresetRequest, ptz_, 2, "B2"), 1024).ok, 1);
+        ASSERT_EQ(Send(Format(kRenamePresetRequest, ptz_, 1, "A1"), 1024).ok, 1);
+        ASSERT_EQ(Send(Format(kDeletePresetRequest, ptz_, 3), 1024).ok, 1);
+    }
+
+    // The reply's params as JSON: null for an error reply.
+    json Answer(const std::string& request) {
+        const json reply = json::parse(Send(request, kPointListBuffer).reply, nullptr, false);
+        return reply.is_object() && reply.value("result", json()) == true ? reply.value("params", json())
+                                                                          : json();
+    }
+    json PresetTable() { return Answer(Format(kPresetConfigRequest, config_))["table"]; }
+    json PresetList() { return Answer(Format(kPresetsRequest, ptz_))["presets"]; }
 
     PtzMovementConfig Movement() {
         PtzMovementConfig movement{};
@@ -125,6 +161,7 @@ protected:
     }
 
     TempDir dir_;
+    std::filesystem::path scenarioPath_ = dir_.File("scenario.json");
     std::unique_ptr<camera::CameraServer> camera_;
     int handle_ = 0;
     uint32_t kmc_ = 0;
@@ -250,9 +287,259 @@ TEST_F(CameraServices, PresetCallMoveAndTourShowInStatusAndMovement) {
     EXPECT_STREQ(Status().state, "Idle");
 }
 
+TEST_F(CameraServices, ContinuousMoveTurnsUntilAStopItsTimeOutOrANewMove) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(R"({
+        "position": [100, 70, 1], "tourSecondMs": 100,
+        "presets": [{"Index": 1, "Name": "A", "Position": [100, 30, 1]},
+                    {"Index": 2, "Name": "B", "Position": [140, 30, 1]}],
+        "tours": [{"Name": "AB", "Presets": [{"PresetIndex": 0}, {"PresetIndex": 1}]}]})"));
+    auto position = [](const PtzStatus& status) {
+        return camera::PtzPosition{status.position[0], status.position[1], status.position[2]};
+    };
+    auto standsStill = [&](const PtzStatus& status) {
+        std::this_thread::sleep_for(50ms);
+        const PtzStatus later = Status();
+        return Idle(status) && Idle(later) && Near(later.position, position(status), 0);
+    };
+
+    // Until the stop: the camera turns and then stands where the stop found it.
+    ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 90.0, 0.0, 0.0, 5000), 1024).ok, 1);
+    EXPECT_STREQ(Status().state, "Moving");
+    EXPECT_STREQ(Movement().action, "None");
+    ASSERT_EQ(Send(Format(kStopRequest, ptz_), 1024).ok, 1);
+    PtzStatus status = Status();
+    EXPECT_TRUE(standsStill(status));
+    camera::PtzPosition at = position(status);
+    EXPECT_GT(at.pan, 100);
+
+    // Until its time-out: 100 ms at the speed, wherever the requests' travel time falls.
+    ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, -90.0, 0.0, 0.0, 100), 1024).ok, 1);
+    status = WaitForStatus(Idle, 2s);
+    EXPECT_TRUE(Near(status.position, {at.pan - 9, 70, 1}));
+
+    // Speeds beyond the camera's are its own (180, 90, 20); tilt stops at 75 while pan and zoom go on.
+    at = position(status);
+    ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 1000.0, 1000.0, 1000.0, 100), 1024).ok, 1);
+    status = WaitForStatus(Idle, 2s);
+    EXPECT_TRUE(Near(status.position, {at.pan + 18, 75, 3}));
+
+    // A new move replaces the one under way: pan stops turning at once, not after 5 s.
+    ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 180.0, 0.0, 0.0, 5000), 1024).ok, 1);
+    ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 0.0, -90.0, 0.0, 100), 1024).ok, 1);
+    status = WaitForStatus(Idle, 2s);
+    EXPECT_TRUE(standsStill(status));
+    EXPECT_NEAR(status.position[1], 66, 1e-6);
+
+    // A tour ends, and stays ended once the move is over.
+    ASSERT_EQ(Send(Format(kStartRequest, ptz_, "StartTour", 1), 1024).ok, 1);
+    EXPECT_STREQ(Movement().action, "Tour");
+    ASSERT_EQ(Send(Format(kContinuousRequest, ptz_, 0.0, 0.0, -20.0, 100), 1024).ok, 1);
+    EXPECT_STREQ(Movement().action, "None");
+    status = WaitForStatus(Idle, 2s);
+    EXPECT_TRUE(standsStill(status));
+    EXPECT_EQ(camera_->Services()->RunningTourId(), std::nullopt);
+
+    EXPECT_EQ(camera_->CountRequests("ptz.moveContinuously"), 6u);
+    EXPECT_EQ(camera_->CountRequests("ptz.stop"), 1u);
+}
+
+TEST_F(CameraServices, PresetsSavedRenamedAndDeletedShowInBothListsAsThePanelReadsThem) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(""));
+    ASSERT_EQ(Send(Format(kMoveRequest, ptz_, 200.0, 20.0, 2.0), 1024).ok, 1);
+    ASSERT_TRUE(Near(WaitForStatus(Idle).position, {200, 20, 2}));
+    // 21 three-byte characters: 63 bytes, which the codec's name field holds whole.
+    std::string longName;
+    for (int i = 0; i < 21; ++i) {
+        longName += "\u20AC";
+    }
+
+    // The panel's reload: the list, then the positions into the same record.
+    auto reload = [this] {
+        auto presets = std::make_unique<PointList>();
+        EXPECT_EQ(
+            Parse("GetPtzPreset", Send(Format(kPresetsRequest, ptz_), kPointListBuffer).reply, *presets), 1);
+        EXPECT_EQ(
+            Parse("PtzPreset", Send(Format(kPresetConfigRequest, config_), kPointListBuffer).reply, *presets),
+            1);
+        return presets;
+    };
+    auto find = [](const PointList& list, int number) -> const PointEntry* {
+        for (int i = 0; i < list.count; ++i) {
+            if (list.entries[i].number == number) {
+                return &list.entries[i];
+            }
+        }
+        return nullptr;
+    };
+
+    // Into an empty slot: a 13th preset at the camera's position, enabled.
+    ASSERT_EQ(Send(Format(kSetPresetRequest, ptz_, 13, "Dock"), 1024).ok, 1);
+    auto presets = reload();
+    ASSERT_EQ(presets->count, 13);
+    EXPECT_EQ(presets->entries[12].number, 13);
+    EXPECT_STREQ(presets->entries[12].codecName, "Dock");
+    EXPECT_TRUE(Near(presets->entries[12].position, {200, 20, 2}));
+    EXPECT_EQ(PresetTable()[12], json::parse(R"({"Index": 13, "Name": "Dock", "Enable": true,
+                                                 "Position": [200.0, 20.0, 2.0]})"));
+
+    // Over an existing one (8 is no tour's point): its place in the list stays, position and name change.
+    ASSERT_EQ(Send(Format(kMoveRequest, ptz_, 210.5, 30.0, 1.0), 1024).ok, 1);
+    ASSERT_TRUE(Near(WaitForStatus(Idle).position, {210.5, 30, 1}));
+    ASSERT_EQ(Send(Format(kSetPresetRequest, ptz_, 8, longName.c_str()), 1024).ok, 1);
+    presets = reload();
+    ASSERT_EQ(presets->count, 13);
+    EXPECT_EQ(presets->entries[7].number, 8);
+    EXPECT_EQ(presets->entries[7].codecName, longName);
+    EXPECT_TRUE(Near(presets->entries[7].position, {210.5, 30, 1}));
+
+    // Renamed: the position stays.
+    ASSERT_EQ(Send(Format(kRenamePresetRequest, ptz_, 13, "Dock \u00DCbersicht"), 1024).ok, 1);
+    presets = reload();
+    ASSERT_NE(find(*presets, 13), nullptr);
+    EXPECT_STREQ(find(*presets, 13)->codecName, "Dock \u00DCbersicht");
+    EXPECT_TRUE(Near(find(*presets, 13)->position, {200, 20, 2}));
+
+    // Deleted: gone from both lists; the tours are as they were.
+    const json tours = Answer(Format(kTourConfigRequest, config_));
+    ASSERT_EQ(Send(Format(kDeletePresetRequest, ptz_, 8), 1024).ok, 1);
+    presets = reload();
+    EXPECT_EQ(presets->count, 12);
+    EXPECT_EQ(find(*presets, 8), nullptr);
+    EXPECT_EQ(PresetList().size(), 12u);
+    EXPECT_EQ(PresetTable().size(), 12u);
+    EXPECT_EQ(Answer(Format(kTourConfigRequest, config_)), tours);
+    // A preset call goes to a saved one like to any other.
+    ASSERT_EQ(Send(Format(kStartRequest, ptz_, "GotoPreset", 13), 1024).ok, 1);
+    EXPECT_TRUE(Near(WaitForStatus(Idle).position, {200, 20, 2}));
+    EXPECT_EQ(camera_->CountRequests("ptz.setPreset"), 2u);
+    EXPECT_EQ(camera_->CountRequests("ptz.renamePreset"), 1u);
+    EXPECT_EQ(camera_->CountRequests("ptz.deletePreset"), 1u);
+}
+
+TEST_F(CameraServices, PresetChangesGoIntoTheScenarioFileOnlyWhenWritable) {
+    // Members in an order of their own, and one the camera does not read itself.
+    const std::string scenario = R"({
+        "tourSecondMs": 100,
+        "presets": [{"Index": 1, "Name": "A", "Position": [100, 30, 1]},
+                    {"Index": 2, "Name": "B", "Enable": false, "Position": [140, 30, 1]},
+                    {"Index": 3, "Name": "C", "Position": [180, 30, 1]}],
+        "tours": [{"Name": "AB", "Presets": [{"PresetIndex": 0}, {"PresetIndex": 1, "Duration": 2}]}],
+        "faults": {"ptz.fly": {"error": true}},
+        "limits": {"tiltMin": -15, "tiltMax": 75, "zoomMax": 30}})";
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "writable" : "not writable");
+        ASSERT_NO_FATAL_FAILURE(StartWith(scenario, writable));
+        ASSERT_EQ(chmod(scenarioPath_.c_str(), 0640), 0);
+        ASSERT_NO_FATAL_FAILURE(ChangePresets());
+        const json table = PresetTable();
+        ASSERT_EQ(table.size(), 3u);
+        const std::string text = ReadFile(scenarioPath_);
+        if (!writable) {
+            EXPECT_EQ(text, scenario);
+            StopCamera();
+            continue;
+        }
+        const auto written = nlohmann::ordered_json::parse(text, nullptr, false);
+        auto original = nlohmann::ordered_json::parse(scenario);
+        ASSERT_TRUE(written.is_object()) << text;
+        EXPECT_EQ(json(written["presets"]), table);
+        original["presets"] = written["presets"];
+        EXPECT_EQ(written, original) << "every other member as it was, in its place";
+        struct stat status {};
+        ASSERT_EQ(stat(scenarioPath_.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+        // The file starts the camera as it is now.
+        std::string error;
+        const std::optional<camera::Scenario> reread = camera::Scenario::Load(scenarioPath_.string(), &error);
+        ASSERT_TRUE(reread) << error;
+        EXPECT_EQ(camera::PresetTableJson(reread->setup.presets), table);
+        StopCamera();
+    }
+}
+
+TEST_F(CameraServices, AScenarioFileWithoutPresetsOrToursGetsTheToursItRanWith) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(R"({"tourSecondMs": 100})", true));
+    ASSERT_EQ(Send(Format(kSetPresetRequest, ptz_, 13, "Dock"), 1024).ok, 1);
+    const json written = json::parse(ReadFile(scenarioPath_), nullptr, false);
+    ASSERT_TRUE(written.is_object());
+    EXPECT_EQ(written["tourSecondMs"], 100);
+    EXPECT_EQ(written["presets"], PresetTable());
+    EXPECT_EQ(written["presets"].size(), 13u);
+    const json tours = Answer(Format(kTourConfigRequest, config_))["table"];
+    EXPECT_EQ(tours.size(), 3u);
+    EXPECT_EQ(written["tours"], tours)
+        << "a file with presets of its own would start without the default tours";
+}
+
+TEST_F(CameraServices, ChangesAtOnceEndInTheFileAsInTheCameraWhileOtherFacesReadThePresets) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(R"({"tourSecondMs": 100})", true));
+    std::atomic<bool> done{false};
+    // What the ONVIF face and the live picture read, beside the changes.
+    std::thread reader([this, &done] {
+        while (!done) {
+            EXPECT_GE(camera_->Services()->Setup().presets.size(), 12u);
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int first : {13, 23}) {
+        writers.emplace_back([this, first] {
+            for (int index = first; index < first + 10; ++index) {
+                EXPECT_EQ(Send(Format(kSetPresetRequest, ptz_, index, "P"), 1024).ok, 1);
+                EXPECT_EQ(Send(Format(kRenamePresetRequest, ptz_, index, "Q"), 1024).ok, 1);
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    done = true;
+    reader.join();
+    const json table = PresetTable();
+    EXPECT_EQ(table.size(), 32u);
+    EXPECT_EQ(json::parse(ReadFile(scenarioPath_))["presets"], table);
+}
+
+TEST_F(CameraServices, AScenarioFileThatCannotBeWrittenLeavesTheChangeInMemory) {
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        bool readOnlyFolder;
+    } cases[] = {
+        {"read-only folder", dir_.File("locked") / "scenario.json", true},
+        {"no room beside it for a temporary name", dir_.File(std::string(245, 's') + ".json"), false},
+    };
+    const std::string scenario = R"({"tourSecondMs": 100})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenarioPath_ = c.path;
+        std::filesystem::create_directories(c.path.parent_path());
+        if (c.readOnlyFolder) {
+            WriteFile(c.path, scenario);
+            ASSERT_EQ(chmod(c.path.parent_path().c_str(), 0555), 0);
+            // Root writes into it all the same.
+            const bool locked = !std::ofstream(c.path.parent_path() / "probe");
+            if (!locked) {
+                chmod(c.path.parent_path().c_str(), 0755);
+                continue;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(StartWith(scenario, true));
+        EXPECT_EQ(Send(Format(kSetPresetRequest, ptz_, 13, "Dock"), 1024).ok, 1);
+        EXPECT_EQ(Send(Format(kRenamePresetRequest, ptz_, 13, "Dock 2"), 1024).ok, 1);
+        EXPECT_EQ(PresetTable().size(), 13u);
+        EXPECT_EQ(PresetList()[12], json::parse(R"({"Index": 13, "Name": "Dock 2"})"));
+        EXPECT_EQ(ReadFile(c.path), scenario);
+        StopCamera();
+        chmod(c.path.parent_path().c_str(), 0755);
+    }
+}
+
 TEST_F(CameraServices, BadInputIsRefusedAndChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartWith(""));
     const PtzStatus before = Status();
+    const json presetsBefore = PresetTable();
+    ASSERT_EQ(presetsBefore.size(), 12u);
     // {ptz}, {config} and {kmc} stand for the services' object ids.
     struct Case {
         const char* name;
@@ -339,6 +626,102 @@ TEST_F(CameraServices, BadInputIsRefusedAndChangesNothing) {
          camera::RpcUnknownMethod},
         {"factory of another channel", R"({"method":"ptz.factory.instance","params":{"channel":2}})",
          camera::RpcInvalidParams},
+        {"continuous move without params",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":null})", camera::RpcInvalidParams},
+        {"continuous move of null speed",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":null}})",
+         camera::RpcInvalidParams},
+        {"continuous move of two speeds",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[10,0]}})",
+         camera::RpcInvalidParams},
+        {"continuous move of four speeds",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[10,0,0,0]}})",
+         camera::RpcInvalidParams},
+        {"continuous move at a text speed",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":["10",0,0]}})",
+         camera::RpcInvalidParams},
+        {"continuous move at infinite speed (no JSON)",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[1e999,0,0]}})",
+         camera::RpcInvalidRequest},
+        {"continuous move at NaN (no JSON)",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[NaN,0,0]}})",
+         camera::RpcInvalidRequest},
+        {"time-out 0",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[10,0,0],"timeoutMs":0}})",
+         camera::RpcInvalidParams},
+        {"negative time-out",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[10,0,0],"timeoutMs":-1}})",
+         camera::RpcInvalidParams},
+        {"time-out over 10 s",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[10,0,0],"timeoutMs":10001}})",
+         camera::RpcInvalidParams},
+        {"time-out of a fraction",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[10,0,0],"timeoutMs":100.5}})",
+         camera::RpcInvalidParams},
+        {"time-out as text",
+         R"({"object":{ptz}, "method":"ptz.moveContinuously","params":{"speed":[10,0,0],"timeoutMs":"100"}})",
+         camera::RpcInvalidParams},
+        {"continuous move addressed to configManager",
+         R"({"object":{config}, "method":"ptz.moveContinuously","params":{"speed":[10,0,0]}})",
+         camera::RpcUnknownObject},
+        {"stop without object", R"({"method":"ptz.stop","params":null})", camera::RpcUnknownObject},
+        {"save without index", R"({"object":{ptz}, "method":"ptz.setPreset","params":{"name":"X"}})",
+         camera::RpcInvalidParams},
+        {"save at index 0", R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":0,"name":"X"}})",
+         camera::RpcInvalidParams},
+        {"save at a negative index",
+         R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":-3,"name":"X"}})",
+         camera::RpcInvalidParams},
+        {"save at index 1.0",
+         R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":1.0,"name":"X"}})",
+         camera::RpcInvalidParams},
+        {"save at a text index",
+         R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":"1","name":"X"}})",
+         camera::RpcInvalidParams},
+        {"save beyond int32",
+         R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":2147483648,"name":"X"}})",
+         camera::RpcInvalidParams},
+        {"save without name", R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":13}})",
+         camera::RpcInvalidParams},
+        {"name not a text", R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":13,"name":5}})",
+         camera::RpcInvalidParams},
+        {"empty name", R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":13,"name":""}})",
+         camera::RpcInvalidParams},
+        {"64-byte name",
+         R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":13,"name":"0123456789012345678901234567890123456789012345678901234567890123"}})",
+         camera::RpcInvalidParams},
+        {"64 bytes ending in a two-byte character",
+         R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":1,"name":"01234567890123456789012345678901234567890123456789012345678901\u00e9"}})",
+         camera::RpcInvalidParams},
+        {"name with a control character",
+         R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":1,"name":"a\u0001b"}})",
+         camera::RpcInvalidParams},
+        {"name with NUL",
+         R"({"object":{ptz}, "method":"ptz.setPreset","params":{"index":1,"name":"a\u0000b"}})",
+         camera::RpcInvalidParams},
+        {"name with DEL",
+         R"({"object":{ptz}, "method":"ptz.renamePreset","params":{"index":1,"name":"a\u007f"}})",
+         camera::RpcInvalidParams},
+        {"name with a C1 control",
+         R"({"object":{ptz}, "method":"ptz.renamePreset","params":{"index":1,"name":"a\u0085"}})",
+         camera::RpcInvalidParams},
+        {"name of invalid UTF-8 (no JSON)",
+         "{\"object\":{ptz}, \"method\":\"ptz.setPreset\",\"params\":{\"index\":13,\"name\":\"a\xff\"}}",
+         camera::RpcInvalidRequest},
+        {"rename of an unknown preset",
+         R"({"object":{ptz}, "method":"ptz.renamePreset","params":{"index":99,"name":"X"}})",
+         camera::RpcInvalidParams},
+        {"rename without name", R"({"object":{ptz}, "method":"ptz.renamePreset","params":{"index":1}})",
+         camera::RpcInvalidParams},
+        {"delete of an unknown preset",
+         R"({"object":{ptz}, "method":"ptz.deletePreset","params":{"index":99}})", camera::RpcInvalidParams},
+        {"delete of a tour's preset", R"({"object":{ptz}, "method":"ptz.deletePreset","params":{"index":1}})",
+         camera::RpcInvalidParams},
+        {"delete at index 0", R"({"object":{ptz}, "method":"ptz.deletePreset","params":{"index":0}})",
+         camera::RpcInvalidParams},
+        {"save addressed to configManager",
+         R"({"object":{config}, "method":"ptz.setPreset","params":{"index":13,"name":"X"}})",
+         camera::RpcUnknownObject},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,6 +741,7 @@ TEST_F(CameraServices, BadInputIsRefusedAndChangesNothing) {
         EXPECT_STREQ(after.state, "Idle");
         EXPECT_TRUE(Near(after.position, {before.position[0], before.position[1], before.position[2]}, 0));
         EXPECT_STREQ(Movement().action, "None");
+        EXPECT_EQ(PresetTable(), presetsBefore);
     }
 }
 
