@@ -1,7 +1,8 @@
 // Whole-panel figures of one compact panel shown in a host window against the simulated camera in this
 // process, with the event loop running as in a host: the time from UM_GENERATE_END to the new panorama on
 // the canvas (against its download, scaled copy and first repaint measured alone), and the longest stall of
-// the user-interface thread while the panel is shown and idle and while a generation runs.
+// the user-interface thread while the panel is shown and idle, while a generation runs, and while the view
+// box follows a camera whose every reply takes 150 ms.
 //
 // kelomira_view_driver [--out FILE] [--generations N] [--idle-seconds S]: writes the figures as JSON.
 #include "BenchPanel.h"
@@ -180,6 +181,21 @@ int main(int argc, char** argv) {
     RunEventsFor(options.idleSeconds * 1000);
     const double idleStall = probe.LongestStallMs();
 
+    // Position mode with a camera whose every reply takes 150 ms: the view box follows it twice a second.
+    view.SetMode(ModePosition);
+    camera::Fault slow;
+    slow.delayMs = 150;
+    for (const char* method : {"ptz.getStatus", "keloMiraControl.getKeloMiraPoints"})
+        camera.Server().SetFault(method, slow);
+    const size_t readsBefore = camera.Server().CountRequests("ptz.getStatus");
+    RunEventsFor(500);
+    probe.Reset();
+    RunEventsFor(options.idleSeconds * 1000);
+    const double followStall = probe.LongestStallMs();
+    if (camera.Server().CountRequests("ptz.getStatus") < readsBefore + 2)
+        BenchSetupFailed("the view box did not follow the camera");
+    camera.Server().ClearFaults();
+
     // The pieces of the way from the end of a generation to the canvas, each alone.
     QTemporaryDir scratch;
     const std::string url = "http://127.0.0.1:" + std::to_string(camera.Port()) +
@@ -206,6 +222,7 @@ int main(int argc, char** argv) {
         {"view/endToCanvas/firstRepaint", Median(firstRepaint)},
         {"view/stall/idle", idleStall},
         {"view/stall/generation", generationStall},
+        {"view/stall/followSlowCamera", followStall},
     };
     const nlohmann::json document = {{"unit", "ms"}, {"figures", figures}};
     if (options.out.empty()) {

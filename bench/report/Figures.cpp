@@ -143,6 +143,13 @@ std::vector<Figure> MakeFigures() {
          .key = "view/stall/generation",
          .unit = Millis,
          .atMost = 20.0});
+    add({.section = kPanel,
+         .name =
+             "longest stall of the user-interface thread while the view box follows a camera answering in "
+             "150 ms",
+         .key = "view/stall/followSlowCamera",
+         .unit = Millis,
+         .atMost = 20.0});
 
     add({.section = kCamera,
          .name = "a full-size panorama picture (2400 x 600) rendered and encoded",

@@ -100,9 +100,9 @@ void CGenerateController::FinishRetrieval(unsigned retrieval, const std::string&
     auto* view = dynamic_cast<CImageFileOwner*>(viewWindow_);
     if (view == nullptr)
         return;
-    if (outcome.downloaded && !outcome.shownPicture.isNull())
-        view->ShowRetrievedPicture(imagePath, outcome.shownPicture, outcome.writeSerial);
     view->SetImageReadyAll(outcome.downloaded);
+    if (outcome.downloaded)
+        view->ShowRetrievedPicture(imagePath, outcome.shownPicture, outcome.writeSerial);
 }
 
 }  // namespace kelomira

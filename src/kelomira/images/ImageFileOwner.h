@@ -22,8 +22,10 @@ struct RetrievalTargets {
 class CImageFileOwner {
 public:
     virtual RetrievalTargets TargetsForRetrieval(const std::string& imagePath) = 0;
-    // imagePath's picture, decoded by the retrieval, for a canvas that shows it; writeSerial is the image
-    // files' write serial right after the retrieval's writes, so that a later write is not mistaken for it.
+    // After a download, once the ready flags are set: imagePath's picture, decoded by the retrieval (null
+    // when none was asked for), for a canvas that shows it, which shows the new panorama at once rather than
+    // at its next tick; writeSerial is the image files' write serial right after the retrieval's writes, so
+    // that a later write is not mistaken for it.
     virtual void ShowRetrievedPicture(const std::string& imagePath, const QImage& picture,
                                       uint64_t writeSerial) = 0;
     virtual void SetImageReadyAll(bool ready) = 0;

@@ -306,7 +306,9 @@ RetrievalTargets CKeloMiraDlg::TargetsForRetrieval(const std::string& imagePath)
 
 void CKeloMiraDlg::ShowRetrievedPicture(const std::string& imagePath, const QImage& picture,
                                         uint64_t writeSerial) {
-    canvas_->TakeDecodedPicture(imagePath, picture, writeSerial);
+    if (!picture.isNull())
+        canvas_->TakeDecodedPicture(imagePath, picture, writeSerial);
+    canvas_->Repaint();
 }
 
 void CKeloMiraDlg::SetImageReadyAll(bool ready) {
