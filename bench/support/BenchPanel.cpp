@@ -1,9 +1,13 @@
 #include "BenchPanel.h"
 
+#include "generation/GenerateController.h"
 #include "host/KeloMiraApp.h"
 #include "host/KeloMiraHandle.h"
 #include "platform/SharedLibrary.h"
 #include "view/KeloMiraDlg.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 BenchPanel::BenchPanel(BenchCamera& camera, QSize hostSize) {
     if (!directory_.isValid())
@@ -20,6 +24,14 @@ BenchPanel::BenchPanel(BenchCamera& camera, QSize hostSize) {
     handle_->SetImageDirectory(directory_.path().toLocal8Bit().constData());
     handle_->Show(true);
     host_.show();
+    // The panorama comes down off the user-interface thread after the show: the figures start once it is in.
+    QElapsedTimer clock;
+    clock.start();
+    while (View().Controller()->IsRetrieving()) {
+        if (clock.elapsed() > 20000)
+            BenchSetupFailed("the panel's panorama did not come down");
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
 }
 
 BenchPanel::~BenchPanel() {

@@ -101,14 +101,23 @@ void CImageCanvas::SetCallback(CanvasResizeProc function, void* context, int kin
     layers_[static_cast<size_t>(layer)].context = context;
 }
 
+QSize CImageCanvas::PixelSize() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 void CImageCanvas::TakeDecodedPicture(const std::string& path, const QImage& picture, uint64_t writeSerial) {
-    if (path == imagePath_ && picture.size() == size())
+    if (path == imagePath_ && picture.size() == PixelSize())
         background_.Take(path, picture, writeSerial);
 }
 
 void CImageCanvas::Repaint() {
-    if (picture_.size() != size()) {
-        picture_ = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+    // The picture has the screen's own pixels: on a 2x screen, twice as many each way, drawn at its ratio,
+    // so that the panorama shows its pixels rather than a doubled picture; the layers draw in the widget's
+    // coordinates on it, their lines scaled with the ratio.
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.size() != PixelSize() || picture_.devicePixelRatio() != ratio) {
+        picture_ = size().isEmpty() ? QImage() : QImage(PixelSize(), QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(ratio);
         pictureBuilt_ = false;
     }
     if (picture_.isNull()) {
@@ -133,10 +142,11 @@ void CImageCanvas::Repaint() {
 
 void CImageCanvas::PaintBackground(QPainter& surface, const QImage* panorama) {
     if (panorama != nullptr) {
-        surface.drawImage(0, 0, *panorama);
+        // Pixel for pixel: the panorama was decoded at the picture's own size.
+        surface.drawImage(QRectF(0, 0, width(), height()), *panorama);
         return;
     }
-    painter_.FillArea(QrxRect{0, 0, picture_.width(), picture_.height()}, kBackground, true);
+    painter_.FillArea(QrxRect{0, 0, width(), height()}, kBackground, true);
 }
 
 // The layers draw into a list of calls, in their order, to be compared with the picture's before any of it

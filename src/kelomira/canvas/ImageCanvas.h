@@ -50,7 +50,9 @@ public:
     // One repaint, as the timer runs it: every layer draws, and the picture is rebuilt and shown when the
     // background or any layer's drawing differs from what the picture holds.
     void Repaint();
-    // The picture the last repaint built; null before the first one.
+    // The canvas's size in the screen's pixels: its size times the device pixel ratio.
+    QSize PixelSize() const;
+    // The picture the last repaint built, in the screen's pixels (PixelSize); null before the first one.
     const QImage& Picture() const { return picture_; }
 
     static constexpr int kRepaintPeriodMs = 100;

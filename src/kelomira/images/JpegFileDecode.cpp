@@ -107,7 +107,7 @@ int CoveringEighths(QSize fullSize, QSize target) {
     int eighths = 1;
     while (eighths < 8 && (static_cast<long long>(fullSize.width()) * eighths < 8ll * target.width() ||
                            static_cast<long long>(fullSize.height()) * eighths < 8ll * target.height()))
-        ++eighths;
+        eighths *= 2;
     return eighths;
 }
 

@@ -35,7 +35,8 @@ struct DecodedJpeg {
 DecodedJpeg DecodeJpegFile(const std::string& path, const JpegScaleChoice& scale,
                            const std::atomic<bool>* abandon = nullptr);
 
-// The smallest scale in eighths whose picture still covers target both ways: 8 when only the full size does.
+// The smallest of 1, 2, 4 and 8 eighths whose picture still covers target both ways: 8 when only the full
+// size does. libjpeg-turbo decodes these steps with its fast transforms; the others take its plain C ones.
 int CoveringEighths(QSize fullSize, QSize target);
 
 }  // namespace kelomira

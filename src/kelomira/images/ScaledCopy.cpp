@@ -45,7 +45,7 @@ int DecodeEighths(QSize source, QSize target) {
         return 0;
     int m = CoveringEighths(source, target);
     while (m > 1 && PixelsAtStep(source, m) > limitPixels / 2)
-        --m;
+        m /= 2;
     return m;
 }
 

@@ -128,9 +128,8 @@ void CPainter::DrawLine(int x1, int y1, int x2, int y2, int penWidth, ColorRef c
         return;
     SurfaceState state(*surface_);
     if (penWidth <= 1) {
-        QPen pen = SolidPen(1, colour);
-        pen.setCosmetic(true);
-        surface_->setPen(pen);
+        // Not cosmetic: on a screen of ratio 2 each point is 2 x 2 of its pixels, as wide as a frame's line.
+        surface_->setPen(SolidPen(1, colour));
         const std::vector<QPoint> pixels = LinePixels(x1, y1, x2, y2);
         surface_->drawPoints(pixels.data(), static_cast<int>(pixels.size()));
         return;

@@ -300,7 +300,7 @@ RetrievalTargets CKeloMiraDlg::TargetsForRetrieval(const std::string& imagePath)
         targets.scaledCopySize = QSize(kScaledWidth, kScaledHeight);
     }
     if (canvas_->ImagePath() == imagePath)
-        targets.shownSize = canvas_->size();
+        targets.shownSize = canvas_->PixelSize();
     return targets;
 }
 
