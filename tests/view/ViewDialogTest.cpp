@@ -238,7 +238,8 @@ TEST_F(ViewDialogTest, EveryModeChangeStopsGenerationAndActivatesOnePanel) {
         EXPECT_EQ(view.TourPanel()->isVisible(), row.mode == ModeTour);
         EXPECT_EQ(view.Button(kGotoBadge)->isVisible(), row.mode == ModePosition);
         if (row.mode == ModePosition) {
-            EXPECT_EQ(Camera().CountRequests("ptz.getStatus"), statusReads + 1)
+            // The box's follower may have read it too meanwhile.
+            EXPECT_GE(Camera().CountRequests("ptz.getStatus"), statusReads + 1)
                 << "the position is read again";
         } else {
             CSkinDialog& panel = row.mode == ModePreset ? static_cast<CSkinDialog&>(*view.PresetPanel())
