@@ -63,10 +63,17 @@ protected:
 
 // Nothing else changes on an idle canvas: what changes is the box, moving with the camera.
 TEST_F(OperatorPanel, TheBoxFollowsAMoveMadeElsewhereWithinASecond) {
-    QTest::qWait(700);
-    const QImage before = CanvasShown();
-    QTest::qWait(700);
-    ASSERT_EQ(Changed(before, CanvasShown()), 0) << "idle";
+    // Settled first: the same picture twice, a follower's period apart.
+    QImage before = CanvasShown();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTest::qWait(600);
+            const QImage now = CanvasShown();
+            const bool same = now.size() == before.size() && Changed(before, now) == 0;
+            before = now;
+            return same;
+        }(),
+        8000);
     const auto now = Now();
     ASSERT_TRUE(Camera().Services()->MoveTo({now.pan + 40, now.tilt, now.zoom}));
     QTRY_VERIFY_WITH_TIMEOUT(Changed(before, CanvasShown()) > 500, 1000 + 200);

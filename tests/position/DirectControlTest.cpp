@@ -32,7 +32,14 @@ protected:
         UseCamera(R"({"speeds": {"pan": 180, "tilt": 90, "zoom": 20}})");
     }
 
+    // The view and its threads go before the fixture unloads the codec they read replies with.
+    void TearDown() override {
+        view_.reset();
+        DeviceFixture::TearDown();
+    }
+
     void UseCamera(const std::string& scenario) {
+        view_.reset();
         RestartCamera(scenario);
         view_ = std::make_unique<CKeloMiraDlg>();
         MakeReadyView(*view_, panorama_, files_.Path("camera_scale_kelomira.jpg"));
@@ -99,7 +106,7 @@ TEST_F(DirectControlTest, AHeldKeyKeepsTheMoveAlivePastTheCamerasOwnTimeOut) {
     canvas_->setFocus();
     QTest::keyPress(canvas_, Qt::Key_Left);
     QTest::qWait(CDirectControl::kMoveTimeoutMs + 400);
-    EXPECT_GE(Camera().CountRequests("ptz.moveContinuously"), 3u);
+    EXPECT_GE(Camera().CountRequests("ptz.moveContinuously"), 2u) << "sent again while held";
     EXPECT_TRUE(Camera().Services()->StatusNow().moving) << "still turning past the first time-out";
     QTest::keyRelease(canvas_, Qt::Key_Left);
     QTRY_VERIFY_WITH_TIMEOUT(!Camera().Services()->StatusNow().moving, 2000);

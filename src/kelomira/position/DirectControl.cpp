@@ -48,8 +48,11 @@ bool CDirectControl::OnKeyPress(const QKeyEvent& key) {
         return true;
     }
     if (code == Qt::Key_Escape) {
-        Release();
-        SendStop();
+        // One stop: the held keys' release sends it, or it goes on its own for any other move.
+        if (held_.empty())
+            SendStop();
+        else
+            Release();
         return true;
     }
     return false;
