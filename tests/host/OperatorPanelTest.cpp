@@ -129,6 +129,8 @@ TEST_F(OperatorPanel, TheRunningTourIsMarkedAndEveryControlSaysWhatItDoes) {
 }
 
 TEST_F(OperatorPanel, ShowingTheWindowAgainFetchesNothing) {
+    // The camera logs a download once it has served it.
+    QTRY_COMPARE_WITH_TIMEOUT(Camera().CountRequests("http.get"), 1u, 3000);
     const size_t downloads = Camera().CountRequests("http.get");
     host_.hide();
     host_.show();
