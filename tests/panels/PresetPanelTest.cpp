@@ -4,7 +4,7 @@
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
 
-#include "PanelFixture.h"
+#include "PresetPanelFixture.h"
 
 #include <QLabel>
 #include <QTest>
@@ -28,52 +28,7 @@ const QColor kSelectedFill(169, 255, 0);
 
 }  // namespace
 
-class PresetPanelTest : public PanelFixture {
-protected:
-    void SetUp() override {
-        PanelFixture::SetUp();
-        MakePanel();
-    }
-
-    void UseCamera(const json& scenario) {
-        RestartCamera(scenario.dump());
-        MakePanel();
-    }
-
-    void MakePanel(bool knowsCanvas = true) {
-        panel_ = std::make_unique<CPresetDlg>(&view_);
-        panel_->OnInitDialog();
-        panel_->SetLoginHandle(loginHandle_);
-        panel_->SetImagePath(panorama_);
-        panel_->SetImageReady(true);
-        if (knowsCanvas)
-            panel_->OnCanvasResize(kCanvas.right, kCanvas.bottom);
-    }
-
-    QLabel& Indicator() { return *panel_->findChild<QLabel*>(); }
-    CSkinButton& Control(int id) {
-        for (CSkinButton* button : panel_->findChildren<CSkinButton*>())
-            if (ControlId(button) == id)
-                return *button;
-        ADD_FAILURE() << "no control " << id;
-        return *panel_->SlotButton(0);
-    }
-
-    // The captions of the slot buttons shown, slot 0 first.
-    std::vector<std::string> ShownSlots() {
-        std::vector<std::string> shown;
-        for (int slot = 0; slot < 8; ++slot)
-            if (!panel_->SlotButton(slot)->isHidden())
-                shown.push_back(panel_->SlotButton(slot)->text().toStdString());
-        return shown;
-    }
-
-    QImage PanelOverlay() {
-        return Overlay([&](CPainter* painter) { CPresetDlg::CanvasDraw(painter, panel_.get()); });
-    }
-
-    std::unique_ptr<CPresetDlg> panel_;
-};
+class PresetPanelTest : public PresetPanelFixture {};
 
 TEST_F(PresetPanelTest, PagesOfEightWithArrowsThatStopAtTheEnds) {
     const struct {
@@ -194,7 +149,8 @@ TEST_F(PresetPanelTest, EveryPresetIsABoxOnThePanoramaAndWithoutOneOnlyTheFailur
         EXPECT_TRUE(Near(Pixel(overlay, box.left, box.top), Translucent(kPresetFill, kPresetOutline), 2));
         EXPECT_TRUE(
             Near(Pixel(overlay, box.right - 1, box.bottom - 1), Translucent(kPresetFill, kPresetOutline), 2));
-        EXPECT_TRUE(Near(Pixel(overlay, (box.left + box.right) / 2, (box.top + box.bottom) / 2),
+        // Inside, below the name at the box's top.
+        EXPECT_TRUE(Near(Pixel(overlay, (box.left + box.right) / 2, box.bottom - 2),
                          Translucent(kPresetFill, Qt::white), 2));
     }
     EXPECT_EQ(MatchingBounds(overlay, [](QRgb p) { return p != qRgb(255, 255, 255); }),

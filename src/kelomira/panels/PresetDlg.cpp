@@ -8,13 +8,15 @@
 #include "panels/PresetPaging.h"
 #include "panels/SlotButtons.h"
 #include "panels/TourRecords.h"
-#include "text/TextSource.h"
 #include "text/KeyedTexts.h"
+#include "text/TextSource.h"
 #include "toolkit/CPainter.h"
 #include "toolkit/CSkinButton.h"
 #include "toolkit/ControlId.h"
 
 #include <QLabel>
+
+#include <cstring>
 
 namespace kelomira {
 namespace {
@@ -59,9 +61,16 @@ void CPresetDlg::CreateControls() {
     slotButtons_ = MakeSlotButtons(*this, {1011, 1012, 1014, 1013, 1010, 1009, 1008, 1002}, kSlotControls);
 
     // Clicks only: other notifications of these buttons do nothing.
-    for (size_t slot = 0; slot < slotButtons_.size(); ++slot)
-        connect(slotButtons_[slot], &CSkinButton::clicked, this,
-                [this, slot] { CallPreset(static_cast<int>(slot)); });
+    for (size_t slot = 0; slot < slotButtons_.size(); ++slot) {
+        CSkinButton* button = slotButtons_[slot];
+        connect(button, &CSkinButton::clicked, this, [this, slot] { CallPreset(static_cast<int>(slot)); });
+        // A right click or the Menu key while the button has the focus.
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &CSkinButton::customContextMenuRequested, this,
+                [this, slot, button](const QPoint& at) {
+                    OpenSlotMenu(static_cast<int>(slot), button->mapToGlobal(at));
+                });
+    }
     connect(previousButton_, &CSkinButton::clicked, this, &CPresetDlg::ShowPreviousPage);
     connect(nextButton_, &CSkinButton::clicked, this, &CPresetDlg::ShowNextPage);
 }
@@ -93,11 +102,51 @@ int CPresetDlg::PresetCount() const {
     return PresetsIn(*presets_);
 }
 
+std::string CPresetDlg::PresetName(int entry) const {
+    if (entry < 0 || entry >= PresetCount())
+        return {};
+    const char* name = presets_->entries[entry].codecName;
+    return std::string(name, strnlen(name, sizeof presets_->entries[entry].codecName));
+}
+
+int CPresetDlg::SlotEntry(int slot) const {
+    if (slot < 0 || slot >= kPresetsPerPage)
+        return -1;
+    const int64_t entry = (static_cast<int64_t>(currentPage_) - 1) * kPresetsPerPage + slot;
+    return entry >= 0 && entry < PresetCount() ? static_cast<int>(entry) : -1;
+}
+
+QString CPresetDlg::SlotTooltip(int slot) const {
+    const int entry = SlotEntry(slot);
+    const std::string name = PresetName(entry);
+    if (name.empty())
+        return QString::fromLocal8Bit(KeyedTextThrough(parentWidget(), tooltips::kPresetSlot).c_str());
+    const QString tip =
+        QStringLiteral("%1: %2").arg(presets_->entries[entry].number).arg(QString::fromUtf8(name));
+    // The camera's names are plain text, also when they look like markup.
+    return Qt::mightBeRichText(tip)
+               ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped())
+               : tip;
+}
+
+void CPresetDlg::SetSlotTooltips() {
+    for (size_t slot = 0; slot < slotButtons_.size(); ++slot)
+        slotButtons_[slot]->setToolTip(SlotTooltip(static_cast<int>(slot)));
+}
+
+void CPresetDlg::PlaceLabels() {
+    std::vector<std::string> names;
+    for (int i = 0; i < PresetCount(); ++i)
+        names.push_back(PresetName(i));
+    const std::vector<int> widths = PresetLabelTextWidths(names);
+    std::vector<LabelCandidate> candidates;
+    for (int i = 0; i < PresetCount(); ++i)
+        candidates.push_back({presets_->entries[i].box, widths[static_cast<size_t>(i)]});
+    labels_ = PlacePresetLabels(candidates, canvasRect_);
+}
+
 void CPresetDlg::SetTooltips() {
-    const QString slot =
-        QString::fromLocal8Bit(KeyedTextThrough(parentWidget(), tooltips::kPresetSlot).c_str());
-    for (CSkinButton* button : slotButtons_)
-        button->setToolTip(slot);
+    SetSlotTooltips();
     previousButton_->setToolTip(
         QString::fromLocal8Bit(KeyedTextThrough(parentWidget(), tooltips::kPreviousPresets).c_str()));
     nextButton_->setToolTip(
@@ -111,6 +160,7 @@ void CPresetDlg::SetActive(bool active) {
     if (!active)
         return;
     LoadPresetList(*presets_, GetLoginHandle(), canvasRect_);
+    PlaceLabels();
     update();
     selectedPreset_ = -1;
     ShowPage(PresetPageCount(PresetCount()), 1);
@@ -138,6 +188,7 @@ void CPresetDlg::ShowPage(int pageCount, int page) {
         pageIndicator_->show();
     }
     ReadPageIndicator();
+    SetSlotTooltips();
 }
 
 void CPresetDlg::ShowPreviousPage() {
@@ -173,6 +224,7 @@ void CPresetDlg::DrawOverlay(CPainter& painter) {
     std::lock_guard lock(lock_);
     if (!HasPanorama()) {
         DrawCanvasMessage(painter, canvasRect_, LookupTextThrough(parentWidget(), kFailureKey));
+        message_.Draw(painter, canvasRect_);
         return;
     }
     const int count = PresetCount();
@@ -180,6 +232,9 @@ void CPresetDlg::DrawOverlay(CPainter& painter) {
         DrawPresetBox(painter, presets_->entries[i].box, kPresetOutline, kPresetFill);
     if (selectedPreset_ >= 0 && selectedPreset_ < count)
         DrawPresetBox(painter, presets_->entries[selectedPreset_].box, kSelectedOutline, kSelectedFill);
+    for (const PresetLabel& label : labels_)
+        DrawPresetLabel(painter, label, PresetName(label.entry));
+    message_.Draw(painter, canvasRect_);
 }
 
 void CPresetDlg::OnCanvasResize(int width, int height) {
@@ -189,6 +244,7 @@ void CPresetDlg::OnCanvasResize(int width, int height) {
     for (int i = 0; i < PresetCount(); ++i)
         presets_->entries[i].box = RescaleRect(resized, presets_->entries[i].box, canvasRect_);
     canvasRect_ = resized;
+    PlaceLabels();
 }
 
 void CPresetDlg::paintEvent(QPaintEvent* event) {
