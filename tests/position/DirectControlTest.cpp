@@ -52,14 +52,6 @@ protected:
 
     camera::PtzPosition Now() { return Camera().Services()->PositionNow(); }
 
-    json LastParams(const char* method) {
-        const auto log = Camera().RequestLog();
-        for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
-            if (entry->method == method)
-                return entry->params;
-        return nullptr;
-    }
-
     ImageDirectory files_;
     std::string panorama_ = files_.Write("camera_kelomira.jpg", 480, 120, Qt::gray);
     std::unique_ptr<CKeloMiraDlg> view_;

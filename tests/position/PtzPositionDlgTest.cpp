@@ -100,14 +100,6 @@ protected:
 
     size_t Count(const char* method) { return Camera().CountRequests(method); }
 
-    json LastParams(const char* method) {
-        const auto log = Camera().RequestLog();
-        for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
-            if (entry->method == method)
-                return entry->params;
-        return nullptr;
-    }
-
     // The overlay on a white canvas.
     QImage Overlay() {
         QImage image(kCanvas.right, kCanvas.bottom, QImage::Format_RGB32);

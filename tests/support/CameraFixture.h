@@ -18,6 +18,15 @@ protected:
     // Restarts the camera with the given scenario text (JSON), or the default camera for an empty text.
     void StartCamera(const std::string& scenarioJson, int lockoutAttempts = 5);
 
+    // The params of the last request of method the camera logged; null when there was none.
+    nlohmann::json LastParams(const char* method) {
+        const auto log = Camera().RequestLog();
+        for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
+            if (entry->method == method)
+                return entry->params;
+        return nullptr;
+    }
+
     kelomira::camera::CameraServer& Camera() { return *camera_; }
     int Port() const { return camera_->Port(); }
 
