@@ -261,6 +261,14 @@ TEST_F(CameraTabs, LoggingOutHidesThePanelUntilTheNextLogIn) {
     EXPECT_EQ(camera_->SessionCount(), 1u);
 }
 
+// Within a second; a sanitizer's build, whose camera renders its pictures several times slower in the same
+// process, is given more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kTurnShownMs = 3000;
+#else
+constexpr int kTurnShownMs = 1000;
+#endif
+
 TEST_F(CameraTabs, AClickOnThePanoramaShowsTheCameraTurningThereInTheLivePicture) {
     CCameraTab& tab = LoggedInTab();
     CLivePicturePane& pane = *tab.LivePicture();
@@ -277,8 +285,8 @@ TEST_F(CameraTabs, AClickOnThePanoramaShowsTheCameraTurningThereInTheLivePicture
     clock.start();
     QTest::mouseClick(tab_->windowHandle(), Qt::LeftButton, {}, canvas->mapTo(tab_.get(), spot));
     QTRY_VERIFY_WITH_TIMEOUT(
-        ReadCornerPosition(pane.Picture()) && ReadCornerPosition(pane.Picture())->pan < 179, 1000);
-    EXPECT_LT(clock.elapsed(), 1000);
+        ReadCornerPosition(pane.Picture()) && ReadCornerPosition(pane.Picture())->pan < 179, kTurnShownMs);
+    EXPECT_LT(clock.elapsed(), kTurnShownMs);
     const QImage turning = pane.Picture();
     EXPECT_GT(ReadCornerPosition(turning)->pan, 70) << "on its way from 180 to 72";
     // Away from the corner's caption the scene itself has moved.
