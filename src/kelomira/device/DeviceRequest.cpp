@@ -60,4 +60,8 @@ DeviceRequestResult SendDeviceRequestText(int loginHandle, const DeviceRequest& 
     return result;
 }
 
+bool IsUnknownMethodReply(const std::string& replyText) {
+    return replyText.find("268959743") != std::string::npos;  // 0x1007FFFF
+}
+
 }  // namespace kelomira

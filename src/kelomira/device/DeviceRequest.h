@@ -49,6 +49,10 @@ DeviceRequestResult SendDeviceRequestText(int loginHandle, const DeviceRequest& 
 
 std::string FormatRequestText(const char* requestTemplate, ...);
 
+// Whether the reply text of a failed request is the camera's "unknown method" error (0x1007FFFF): a camera
+// without that request, such as an older one or a bridge.
+bool IsUnknownMethodReply(const std::string& replyText);
+
 template <typename... Args>
 std::string FormatDeviceRequest(int loginHandle, const DeviceRequest& request, Args... args) {
     static_assert(((std::is_arithmetic_v<Args> || std::is_same_v<Args, const char*>)&&...),

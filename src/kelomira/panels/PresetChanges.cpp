@@ -16,17 +16,13 @@ const DeviceRequest kRenamePresetRequest{
 const DeviceRequest kDeletePresetRequest{
     R"({"object":%u, "method":"ptz.deletePreset","params":{"index":%d}})", DeviceService::Ptz, 1024};
 
-// The camera's "unknown method" error, 0x1007FFFF, as it stands in an error reply.
-constexpr std::string_view kPresetUnknownMethodCode = "268959743";
-
 template <typename... Args>
 PresetChange SendPresetChange(int loginHandle, const DeviceRequest& request, Args... args) {
     std::string reply;
     const std::string text = FormatDeviceRequest(loginHandle, request, args...);
     if (SendDeviceRequestText(loginHandle, request, text, nullptr, 0, &reply).sent)
         return PresetChange::Done;
-    return reply.find(kPresetUnknownMethodCode) != std::string::npos ? PresetChange::Unsupported
-                                                                     : PresetChange::Refused;
+    return IsUnknownMethodReply(reply) ? PresetChange::Unsupported : PresetChange::Refused;
 }
 
 }  // namespace

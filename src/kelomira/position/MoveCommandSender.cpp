@@ -13,9 +13,6 @@ namespace {
 const DeviceRequest kOperatorMoveRequest{R"({"object":%u, "method":"%s","params":%s})", DeviceService::Ptz,
                                          1024};
 
-// The camera's "unknown method" error, 0x1007FFFF.
-constexpr const char* kUnknownMethodCode = "268959743";
-
 }  // namespace
 
 CMoveCommandSender::CMoveCommandSender(QObject* context, Outcome outcome)
@@ -52,7 +49,7 @@ void CMoveCommandSender::Run() {
         std::string reply;
         const bool sent =
             SendDeviceRequestText(command.loginHandle, kOperatorMoveRequest, text, nullptr, 0, &reply).sent;
-        const bool unknownMethod = !sent && reply.find(kUnknownMethodCode) != std::string::npos;
+        const bool unknownMethod = !sent && IsUnknownMethodReply(reply);
         lock.lock();
         if (ending_)
             return;
