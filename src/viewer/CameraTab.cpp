@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -27,7 +28,8 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
       language_(language),
       panelHost_(new QWidget(this)),
       notice_(new CTabNotice(panelHost_)),
-      livePicture_(new CLivePicturePane(panelHost_)) {
+      livePicture_(new CLivePicturePane(panelHost_)),
+      collapsedNotice_(new QLabel(panelHost_)) {
     // The panel places and sizes itself inside its parent; the layout only centres the notice.
     panelHost_->setObjectName("panelHost");
     QPalette stage = panelHost_->palette();
@@ -44,6 +46,13 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
     centre->addWidget(notice_, 0, 0, Qt::AlignCenter);
     // The live picture is placed by hand around the panel, which places itself.
     livePicture_->hide();
+    collapsedNotice_->setObjectName("collapsedNotice");
+    collapsedNotice_->setWordWrap(true);
+    collapsedNotice_->setAlignment(Qt::AlignCenter);
+    collapsedNotice_->setMargin(6);
+    collapsedNotice_->setPalette(card);
+    collapsedNotice_->setAutoFillBackground(true);
+    collapsedNotice_->hide();
     panelHost_->installEventFilter(this);
     connect(livePicture_, &CLivePicturePane::PictureShapeChanged, this, &CCameraTab::PlaceLivePicture);
     auto* row = new QHBoxLayout(this);
@@ -58,11 +67,12 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
     ShowNotice(State::Idle, QString());
 }
 
-QSize CCameraTab::sizeHint() const {
+QSize CCameraTab::CompactRoom() {
     const LivePaneRoom room;
-    const QSize pane = livePicture_->SizeForPictureWidth(kCompactPanel.height() * 16 / 9);
-    return QSize(kCompactPanel.width() + room.gap + pane.width() + room.gap,
-                 std::max(kCompactPanel.height() + 25, pane.height() + room.gap));
+    constexpr int kCaption = 22;
+    const int paneWidth = kCompactPanel.height() * 16 / 9;
+    return QSize(kCompactPanel.width() + room.gap + paneWidth + room.gap,
+                 std::max(kCompactPanel.height() + 25, paneWidth * 9 / 16 + kCaption + room.gap));
 }
 
 QString CCameraTab::LivePictureUrl() const {
@@ -189,7 +199,7 @@ bool CCameraTab::ShowPanel(int handle) {
     panel_->Show(true);
     if (!panelView_) {
         for (QWidget* child : panelHost_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child != notice_ && child != livePicture_) {
+            if (child != notice_ && child != livePicture_ && child != collapsedNotice_) {
                 panelView_ = child;
                 child->installEventFilter(this);
                 break;
@@ -213,10 +223,16 @@ void CCameraTab::ShowLivePicture(bool shown) {
 
 void CCameraTab::PlaceLivePicture() {
     const QRect panel = panelView_ && panelView_->isVisibleTo(panelHost_) ? panelView_->geometry() : QRect();
-    const QRect place = livePictureWanted_
-                            ? PlaceLivePane(panelHost_->size(), panel, livePicture_->PictureShape(),
-                                            livePicture_->CaptionHeight())
-                            : QRect();
+    // The panel keeps its view at 1 x 1 while its page is too small for it.
+    const bool collapsed = panelView_ && panelView_->isVisibleTo(panelHost_) && panel.width() <= 1;
+    const QRect notice = PlaceCollapsedNotice(collapsed);
+    QRect place;
+    if (livePictureWanted_) {
+        const QSize page(panelHost_->width(), panelHost_->height() - notice.height());
+        place = PlaceLivePane(page, notice.isEmpty() ? panel : QRect(), livePicture_->PictureShape(),
+                              livePicture_->CaptionHeight())
+                    .translated(0, notice.height());
+    }
     if (place.isEmpty()) {
         livePicture_->hide();
         return;
@@ -225,6 +241,25 @@ void CCameraTab::PlaceLivePicture() {
     // Beneath the panel, should the user drag the panel over it.
     livePicture_->lower();
     livePicture_->show();
+}
+
+QRect CCameraTab::PlaceCollapsedNotice(bool collapsed) {
+    if (!collapsed) {
+        collapsedNotice_->hide();
+        return QRect();
+    }
+    collapsedNotice_->setText(tr("The panel needs at least %1 x %2 pixels; here it has %3 x %4. Widen the "
+                                 "window to see it.")
+                                  .arg(kCompactPanel.width())
+                                  .arg(kCollapseHeight)
+                                  .arg(panelHost_->width())
+                                  .arg(panelHost_->height()));
+    const int width = panelHost_->width();
+    const QRect place(0, 0, width, std::min(panelHost_->height(), collapsedNotice_->heightForWidth(width)));
+    collapsedNotice_->setGeometry(place);
+    collapsedNotice_->raise();
+    collapsedNotice_->show();
+    return place;
 }
 
 bool CCameraTab::eventFilter(QObject* watched, QEvent* event) {

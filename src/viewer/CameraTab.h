@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QLabel;
+
 namespace kelomira::viewer {
 
 class CLivePicturePane;
@@ -44,13 +46,16 @@ public:
     static constexpr int kSessionCheckMs = 2000;
     // The panel's compact size; it grows with its page.
     static constexpr QSize kCompactPanel{526, 143};
+    // A page lower than this collapses the panel (as one narrower than the compact width does).
+    static constexpr int kCollapseHeight = 146;
     static constexpr QRgb kStageColour = 0xff3b4148;
 
     CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, CameraTabSetup setup,
                QString imageDirectory, TextLanguage language, QWidget* parent = nullptr);
     ~CCameraTab() override;
     // Room for the compact panel and, beside it, a live picture as high as the panel.
-    QSize sizeHint() const override;
+    static QSize CompactRoom();
+    QSize sizeHint() const override { return CompactRoom(); }
 
     // Logs in with the tab's password source; asks through PasswordNeeded when it has none.
     void Connect();
@@ -73,6 +78,8 @@ public:
     CLivePicturePane* LivePicture() const { return livePicture_; }
     // Where the live picture comes from.
     QString LivePictureUrl() const;
+    // The live picture's address as given, empty for the camera's own.
+    QString SnapshotUrl() const { return setup_.snapshotUrl; }
 
 signals:
     void StateChanged();
@@ -90,6 +97,8 @@ private:
     void EndLogin();
     void ShowLivePicture(bool shown);
     void PlaceLivePicture();
+    // Says, while the panel is collapsed, how much room it needs; returns the room the notice takes.
+    QRect PlaceCollapsedNotice(bool collapsed);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const CModuleLibrary& module_;
@@ -101,7 +110,8 @@ private:
     QWidget* panelHost_;
     CTabNotice* notice_;
     CLivePicturePane* livePicture_;  // on the panel's page, where the panel leaves room
-    QPointer<QWidget> panelView_;    // the panel's view on the page, once shown
+    QLabel* collapsedNotice_;
+    QPointer<QWidget> panelView_;  // the panel's view on the page, once shown
     bool livePictureWanted_ = false;
     QByteArray loginPassword_;  // the log-in's password until it succeeds, then the live picture's
     CModuleLibrary::Panel panel_;

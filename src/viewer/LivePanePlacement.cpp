@@ -57,7 +57,7 @@ QRect PlaceLivePane(const QSize& page, const QRect& panel, const QSize& pictureS
             best = QRect(at(size), size);
         }
     };
-    const int besideHeight = std::min(h - g, panel.height() + captionHeight);
+    const int besideHeight = std::max(0, h - g - std::max(0, panel.top()));
     const int right = panel.right() + 1 + g;
     consider(QSize(w - g - right, besideHeight),
              [&](QSize size) { return QPoint(right, alongTop(size.height())); });

@@ -14,8 +14,8 @@ struct LivePaneRoom {
 // while the panel is collapsed or not there). The pane is a picture of pictureShape's proportions with a
 // caption line of captionHeight under it. It goes into whichever room the panel leaves, to its right, below
 // it, to its left or above it, it is largest in: next to the panel and lined up with its top or left edge,
-// and beside it no higher than it, so that the two read as one row. Without a panel it takes the middle of
-// the page. An empty rectangle when no room takes the smallest picture.
+// as large as the room holds with the picture's proportions. Without a panel it takes the middle of the
+// page. An empty rectangle when no room takes the smallest picture.
 QRect PlaceLivePane(const QSize& page, const QRect& panel, const QSize& pictureShape, int captionHeight,
                     const LivePaneRoom& room = {});
 

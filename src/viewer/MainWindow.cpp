@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
+#include "CameraGrid.h"
 #include "ConnectDialog.h"
 #include "LivePicturePane.h"
 #include "Morvane.h"
+#include "StateLook.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -41,24 +44,6 @@ int RememberedLivePictureRate() {
     const int rate = QSettings().value(kLivePictureRateKey).toInt(&isNumber);
     return isNumber && rate >= 0 && rate <= CLivePicturePane::kMaxRate ? rate
                                                                        : CLivePicturePane::kDefaultRate;
-}
-
-QIcon StateIcon(CCameraTab::State state) {
-    QColor colour(150, 150, 150);
-    if (state == CCameraTab::State::LoggedIn)
-        colour = QColor(40, 170, 60);
-    else if (state == CCameraTab::State::Connecting)
-        colour = QColor(230, 170, 20);
-    else if (state == CCameraTab::State::Failed || state == CCameraTab::State::Lost)
-        colour = QColor(210, 50, 40);
-    QPixmap dot(12, 12);
-    dot.fill(Qt::transparent);
-    QPainter painter(&dot);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(colour.darker(130));
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-    return QIcon(dot);
 }
 
 // The file a loaded function of a library comes from.
@@ -95,6 +80,7 @@ CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, Q
       livePictureRate_(RememberedLivePictureRate()),
       pages_(new QStackedWidget(this)),
       tabs_(new QTabWidget(this)),
+      grid_(new CCameraGrid(this)),
       status_(new QLabel(this)),
       busy_(new QProgressBar(this)) {
     setWindowTitle("KeloMira Viewer");
@@ -111,20 +97,23 @@ CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, Q
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(busy_);
     pages_->addWidget(tabs_);
+    pages_->addWidget(grid_);
     BuildMenus();
     setCentralWidget(pages_);
     pages_->setCurrentWidget(emptyPage_);
 
     connect(tabs_, &QTabWidget::tabCloseRequested, this, &CMainWindow::CloseTab);
     connect(tabs_, &QTabWidget::currentChanged, this, &CMainWindow::UpdateStatus);
+    connect(grid_, &CCameraGrid::CurrentCameraChanged, this, &CMainWindow::UpdateStatus);
     connect(&worker_, &CSessionWorker::BusyChanged, this, &CMainWindow::UpdateStatus);
     UpdateStatus();
 }
 
 CMainWindow::~CMainWindow() {
     // Tabs release their panels and log out before the window's other parts go.
-    while (tabs_->count() > 0)
-        delete tabs_->widget(0);
+    const QList<CCameraTab*> cameras = cameras_;
+    cameras_.clear();
+    qDeleteAll(cameras);
 }
 
 void CMainWindow::BuildMenus() {
@@ -141,7 +130,10 @@ void CMainWindow::BuildMenus() {
         if (CCameraTab* tab = CurrentTab())
             tab->Logout();
     });
-    closeAction_ = camera->addAction("Close &tab", this, [this] { CloseTab(tabs_->currentIndex()); });
+    closeAction_ = camera->addAction("Close &camera", this, [this] {
+        if (CCameraTab* tab = CurrentTab())
+            CloseCamera(tab);
+    });
     closeAction_->setShortcut(QKeySequence::Close);
     camera->addSeparator();
     QAction* quit = camera->addAction("&Quit", this, &QWidget::close);
@@ -152,7 +144,7 @@ void CMainWindow::BuildMenus() {
     UpdateRecentMenu();
 
     QMenu* languageMenu = menuBar()->addMenu("&Language");
-    auto* languages = new QActionGroup(this);
+    languages_ = new QActionGroup(this);
     const std::pair<const char*, TextLanguage> kChoices[] = {{"&English", TextLanguage::English},
                                                              {"&Deutsch", TextLanguage::German},
                                                              {"&Keys", TextLanguage::Keys}};
@@ -160,7 +152,8 @@ void CMainWindow::BuildMenus() {
         QAction* action = languageMenu->addAction(name, this, [this, language] { SetLanguage(language); });
         action->setCheckable(true);
         action->setChecked(language == language_);
-        languages->addAction(action);
+        action->setData(static_cast<int>(language));
+        languages_->addAction(action);
     }
 
     BuildViewMenu();
@@ -181,6 +174,22 @@ void CMainWindow::BuildViewMenu() {
         action->setData(rate);
         livePictureRates_->addAction(action);
     }
+    QMenu* layouts = view->addMenu("L&ayout");
+    layouts_ = new QActionGroup(this);
+    const std::pair<const char*, ViewerLayout> kLayouts[] = {
+        {"&Tabs: one camera at a time", ViewerLayout::Tabs},
+        {"&Grid: every camera at once", ViewerLayout::Grid}};
+    for (const auto& [name, layout] : kLayouts) {
+        QAction* action = layouts->addAction(name, this, [this, layout] { SetLayout(layout); });
+        action->setCheckable(true);
+        action->setChecked(layout == layout_);
+        action->setData(static_cast<int>(layout));
+        layouts_->addAction(action);
+    }
+    QAction* reopen = view->addAction("&Reopen the cameras at the next start");
+    reopen->setCheckable(true);
+    reopen->setChecked(viewer_settings::ReopenCameras());
+    connect(reopen, &QAction::toggled, this, [](bool on) { viewer_settings::SetReopenCameras(on); });
 }
 
 void CMainWindow::SetLivePictureRate(int picturesPerSecond, bool remember) {
@@ -189,8 +198,77 @@ void CMainWindow::SetLivePictureRate(int picturesPerSecond, bool remember) {
         QSettings().setValue(kLivePictureRateKey, picturesPerSecond);
     for (QAction* action : livePictureRates_->actions())
         action->setChecked(action->data().toInt() == picturesPerSecond);
-    for (int k = 0; k < tabs_->count(); ++k)
-        static_cast<CCameraTab*>(tabs_->widget(k))->SetLivePictureRate(picturesPerSecond);
+    for (CCameraTab* tab : cameras_)
+        tab->SetLivePictureRate(picturesPerSecond);
+}
+
+void CMainWindow::SetLayout(ViewerLayout layout, bool remember) {
+    if (remember)
+        viewer_settings::SetLayout(layout);
+    for (QAction* action : layouts_->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(layout));
+    if (layout == layout_)
+        return;
+    CCameraTab* current = CurrentTab();
+    layout_ = layout;
+    for (CCameraTab* tab : cameras_) {
+        if (layout_ == ViewerLayout::Grid)
+            tabs_->removeTab(tabs_->indexOf(tab));
+        else
+            grid_->RemoveCamera(tab);
+        Place(tab);
+    }
+    if (current != nullptr) {
+        if (layout_ == ViewerLayout::Grid)
+            grid_->SetCurrentCamera(current);
+        else
+            tabs_->setCurrentWidget(current);
+    }
+    ShowPages();
+    UpdateStatus();
+}
+
+void CMainWindow::Place(CCameraTab* tab) {
+    if (layout_ == ViewerLayout::Grid) {
+        grid_->AddCamera(tab);
+        return;
+    }
+    const int index = tabs_->addTab(tab, StateIcon(tab->CurrentState()), tab->Title());
+    tabs_->setCurrentIndex(index);
+}
+
+void CMainWindow::ShowPages() {
+    if (cameras_.isEmpty())
+        pages_->setCurrentWidget(emptyPage_);
+    else
+        pages_->setCurrentWidget(layout_ == ViewerLayout::Grid ? static_cast<QWidget*>(grid_) : tabs_);
+}
+
+void CMainWindow::PlaceOnScreen() {
+    if (restoreGeometry(viewer_settings::WindowGeometry())) {
+        restoreState(viewer_settings::WindowState());
+        return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        resize(sizeHint());
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const QSize size = QSize(room.width() * 7 / 10, room.height() * 7 / 10)
+                           .expandedTo(sizeHint().boundedTo(room.size()))
+                           .boundedTo(room.size());
+    resize(size);
+    move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void CMainWindow::SaveOnQuit() {
+    viewer_settings::SetWindow(saveGeometry(), saveState());
+    QList<OpenCamera> open;
+    for (const CCameraTab* tab : cameras_)
+        if (reopenable_.contains(tab))
+            open.append({tab->Address(), tab->User(), tab->SnapshotUrl()});
+    viewer_settings::SetOpenCameras(open);
 }
 
 CCameraTab* CMainWindow::AddCamera(CameraTabSetup setup, bool remember, bool connectNow) {
@@ -198,11 +276,14 @@ CCameraTab* CMainWindow::AddCamera(CameraTabSetup setup, bool remember, bool con
         remembered_.Remember({setup.address, setup.user});
     auto* tab = new CCameraTab(module_, worker_, std::move(setup), imageDirectory_, language_);
     tab->SetLivePictureRate(livePictureRate_);
-    const int index = tabs_->addTab(tab, StateIcon(tab->CurrentState()), tab->Title());
-    tabs_->setCurrentIndex(index);
-    pages_->setCurrentWidget(tabs_);
+    cameras_.append(tab);
+    if (remember)
+        reopenable_.append(tab);
+    Place(tab);
+    ShowPages();
     connect(tab, &CCameraTab::StateChanged, this, [this, tab] {
-        tabs_->setTabIcon(tabs_->indexOf(tab), StateIcon(tab->CurrentState()));
+        if (const int index = tabs_->indexOf(tab); index >= 0)
+            tabs_->setTabIcon(index, StateIcon(tab->CurrentState()));
         UpdateStatus();
     });
     connect(tab, &CCameraTab::PasswordNeeded, this,
@@ -215,21 +296,27 @@ CCameraTab* CMainWindow::AddCamera(CameraTabSetup setup, bool remember, bool con
 }
 
 QSize CMainWindow::sizeHint() const {
-    const QSize pages = tabs_->sizeHint().expandedTo(emptyPage_->sizeHint());
+    const QSize pages = (layout_ == ViewerLayout::Grid ? grid_->sizeHint() : tabs_->sizeHint())
+                            .expandedTo(emptyPage_->sizeHint());
     return QSize(pages.width(),
                  pages.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 void CMainWindow::closeEvent(QCloseEvent* event) {
     // Quitting also closes the windows the viewer left open beside this one.
+    SaveOnQuit();
     event->accept();
     QCoreApplication::quit();
 }
 
-void CMainWindow::SetLanguage(TextLanguage language) {
+void CMainWindow::SetLanguage(TextLanguage language, bool remember) {
     language_ = language;
-    for (int k = 0; k < tabs_->count(); ++k)
-        static_cast<CCameraTab*>(tabs_->widget(k))->SetLanguage(language);
+    if (remember)
+        viewer_settings::SetLanguage(language);
+    for (QAction* action : languages_->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(language));
+    for (CCameraTab* tab : cameras_)
+        tab->SetLanguage(language);
 }
 
 void CMainWindow::ReportProblem(const QString& text) {
@@ -251,8 +338,8 @@ void CMainWindow::Warn(const QString& text) {
 }
 
 bool CMainWindow::IsSettled() const {
-    for (int k = 0; k < tabs_->count(); ++k)
-        if (static_cast<CCameraTab*>(tabs_->widget(k))->CurrentState() == CCameraTab::State::Connecting)
+    for (const CCameraTab* tab : cameras_)
+        if (tab->CurrentState() == CCameraTab::State::Connecting)
             return false;
     return true;
 }
@@ -302,15 +389,24 @@ void CMainWindow::AskPassword(CCameraTab* tab, const QString& reason) {
 }
 
 void CMainWindow::CloseTab(int index) {
-    if (index < 0 || index >= tabs_->count())
+    if (index >= 0 && index < tabs_->count())
+        CloseCamera(static_cast<CCameraTab*>(tabs_->widget(index)));
+}
+
+void CMainWindow::CloseCamera(CCameraTab* tab) {
+    if (!cameras_.removeOne(tab))
         return;
-    delete tabs_->widget(index);
-    if (tabs_->count() == 0)
-        pages_->setCurrentWidget(emptyPage_);
+    reopenable_.removeOne(tab);
+    if (layout_ == ViewerLayout::Grid)
+        grid_->RemoveCamera(tab);
+    delete tab;
+    ShowPages();
     UpdateStatus();
 }
 
 CCameraTab* CMainWindow::CurrentTab() const {
+    if (layout_ == ViewerLayout::Grid)
+        return grid_->CurrentCamera();
     return static_cast<CCameraTab*>(tabs_->currentWidget());
 }
 

@@ -3,6 +3,7 @@
 #include "CameraTab.h"
 #include "HostTexts.h"
 #include "RememberedCameras.h"
+#include "ViewerSettings.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,10 +18,11 @@ class QTabWidget;
 
 namespace kelomira::viewer {
 
+class CCameraGrid;
 class CConnectDialog;
 
-// The viewer's window: one tab per camera, the Camera, Language and Help menus, and a status bar with the
-// current camera's address and log-in state.
+// The viewer's window: its cameras in tabs, one at a time, or all at once in a grid; the Camera, Language,
+// View and Help menus, and a status bar with the current camera's address and log-in state.
 class CMainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -30,7 +32,13 @@ public:
 
     // Opens a tab, and logs in unless the caller does. remember keeps the camera in the settings.
     CCameraTab* AddCamera(CameraTabSetup setup, bool remember, bool connectNow = true);
-    void SetLanguage(TextLanguage language);
+    // Remembered in the settings unless the caller says.
+    void SetLanguage(TextLanguage language, bool remember = true);
+    void SetLayout(ViewerLayout layout, bool remember = true);
+    ViewerLayout Layout() const { return layout_; }
+    // Where the window goes when it first shows: where it was when the viewer last quit, else centred on
+    // the screen over about 70 % of its room.
+    void PlaceOnScreen();
     // Pictures a second of every tab's live picture, 0 for none; remembered in the settings unless the
     // caller says.
     void SetLivePictureRate(int picturesPerSecond, bool remember = true);
@@ -43,6 +51,8 @@ public:
     // Room for the tabs' pages with the menus and the status bar.
     QSize sizeHint() const override;
     QTabWidget* Tabs() const { return tabs_; }
+    CCameraGrid* Grid() const { return grid_; }
+    const QList<CCameraTab*>& Cameras() const { return cameras_; }
     // No tab is logging in.
     bool IsSettled() const;
 
@@ -54,22 +64,31 @@ private:
     void OpenConnectDialog(const CameraTabSetup* prefill);
     void AskPassword(CCameraTab* tab, const QString& reason);
     void CloseTab(int index);
+    void CloseCamera(CCameraTab* tab);
+    // Puts the camera where the layout shows it.
+    void Place(CCameraTab* tab);
+    void ShowPages();
     CCameraTab* CurrentTab() const;
     void UpdateStatus();
     void UpdateRecentMenu();
     void ShowAbout();
     void BuildViewMenu();
+    void SaveOnQuit();
 
     const CModuleLibrary& module_;
     CSessionWorker& worker_;
     QString imageDirectory_;
     TextLanguage language_;
     int livePictureRate_;
+    ViewerLayout layout_ = ViewerLayout::Tabs;
     CRememberedCameras remembered_;
+    QList<CCameraTab*> cameras_;     // in the order they were opened; Qt parents own them
+    QList<CCameraTab*> reopenable_;  // the ones to open again at the next start
 
     QStackedWidget* pages_;
     QWidget* emptyPage_ = nullptr;
     QTabWidget* tabs_;
+    CCameraGrid* grid_;
     QLabel* status_;
     QProgressBar* busy_;
     QMenu* recentMenu_ = nullptr;
@@ -77,6 +96,8 @@ private:
     QAction* logoutAction_ = nullptr;
     QAction* closeAction_ = nullptr;
     QActionGroup* livePictureRates_ = nullptr;
+    QActionGroup* layouts_ = nullptr;
+    QActionGroup* languages_ = nullptr;
     QPointer<QMessageBox> problems_;
     QPointer<CConnectDialog> connectDialog_;
     QList<QPair<QPointer<CCameraTab>, QString>> waitingForPassword_;

@@ -38,9 +38,16 @@ const QCommandLineOption kImageDir("image-dir",
                                    "panoramas).",
                                    "DIR");
 const QCommandLineOption kLanguage("lang",
-                                   "The panel's texts: en (English, the default), de (German), or keys "
-                                   "(the untranslated keys the panel asks its host about).",
+                                   "The viewer's and the panel's language for this run: en (English), de "
+                                   "(German), or keys (the panel shows the untranslated keys it asks its "
+                                   "host about). Default: the Language menu's choice, which the viewer "
+                                   "remembers, else the system's language.",
                                    "en|de|keys");
+const QCommandLineOption kLayout("layout",
+                                 "Show the cameras in tabs, one at a time, or in a grid, every camera at "
+                                 "once, for this run. Default: the View menu's choice, which the viewer "
+                                 "remembers, else tabs.",
+                                 "tabs|grid");
 const QCommandLineOption kScreenshot("screenshot",
                                      "Save a PNG picture of the window to FILE and quit, once every tab "
                                      "has logged in and --after has passed. Works without a display on "
@@ -90,8 +97,8 @@ CViewerCommandLine::CViewerCommandLine() {
     QCommandLineOption hidden = kCameraScenario;
     hidden.setFlags(QCommandLineOption::HiddenFromHelp);
     parser_.addOptions({kCamera, kBuiltInCameras, kSnapshotUrl, kUser, kPasswordFile, kImageDir, kLanguage,
-                        kLiveRate, kScreenshot, kAfter, kRequestLog, kOnvif, kOnvifUser, kOnvifPasswordFile,
-                        kOnvifSettings, hidden});
+                        kLayout, kLiveRate, kScreenshot, kAfter, kRequestLog, kOnvif, kOnvifUser,
+                        kOnvifPasswordFile, kOnvifSettings, hidden});
 }
 
 CViewerCommandLine::Outcome CViewerCommandLine::Parse(const QStringList& arguments) {
@@ -120,6 +127,7 @@ void CViewerCommandLine::ReadValues() {
     }
     options_.snapshotUrls = SnapshotUrlsOfCameras(parser_, kCamera, kSnapshotUrl, options_.problems);
     options_.builtInCameras = options_.camerasNamed ? 0 : 1;
+    options_.builtInCamerasNamed = parser_.isSet(kBuiltInCameras);
     if (parser_.isSet(kBuiltInCameras)) {
         bool isNumber = false;
         const int count = parser_.value(kBuiltInCameras).toInt(&isNumber);
@@ -143,13 +151,14 @@ void CViewerCommandLine::ReadValues() {
     options_.passwordFile = parser_.value(kPasswordFile);
     options_.imageDirectory = parser_.value(kImageDir);
     if (parser_.isSet(kLanguage)) {
-        const QString language = parser_.value(kLanguage);
-        if (language == "de")
-            options_.language = TextLanguage::German;
-        else if (language == "keys")
-            options_.language = TextLanguage::Keys;
-        else if (language != "en")
-            options_.problems << "--lang \"" + language + "\" is not en, de or keys; using en";
+        options_.language = ParseTextLanguage(parser_.value(kLanguage));
+        if (!options_.language)
+            options_.problems << "--lang \"" + parser_.value(kLanguage) + "\" is not en, de or keys";
+    }
+    if (parser_.isSet(kLayout)) {
+        options_.layout = ParseViewerLayout(parser_.value(kLayout));
+        if (!options_.layout)
+            options_.problems << "--layout \"" + parser_.value(kLayout) + "\" is not tabs or grid";
     }
     options_.screenshot = parser_.value(kScreenshot);
     if (parser_.isSet(kAfter)) {

@@ -2,6 +2,7 @@
 
 #include "CameraAddress.h"
 #include "HostTexts.h"
+#include "ViewerSettings.h"
 
 #include <QCommandLineParser>
 #include <QList>
@@ -19,10 +20,12 @@ struct ViewerOptions {
     // How many simulated cameras the viewer runs inside itself: one without --camera or --onvif, none with
     // either, unless --built-in-cameras says.
     int builtInCameras = 1;
+    bool builtInCamerasNamed = false;  // --built-in-cameras was given
     QString user = "admin";
     QString passwordFile;
-    QString imageDirectory;  // empty: the default
-    TextLanguage language = TextLanguage::English;
+    QString imageDirectory;                // empty: the default
+    std::optional<TextLanguage> language;  // empty: the remembered one, else the system's
+    std::optional<ViewerLayout> layout;    // empty: the remembered one, else tabs
     QString screenshot;
     int screenshotAfterMs = 1000;
     QString requestLog;

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <malloc.h>
@@ -101,6 +103,11 @@ std::vector<std::unique_ptr<CBridgeCamera>> StartBridges(const ViewerOptions& op
     return bridges;
 }
 
+// German where the system speaks it, else English.
+TextLanguage SystemTextLanguage() {
+    return QLocale::system().language() == QLocale::German ? TextLanguage::German : TextLanguage::English;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +137,20 @@ int main(int argc, char** argv) {
     }
     const ViewerOptions& options = commandLine.Options();
 
+    // A settings file this viewer cannot use is kept for the viewer that can; this run's go beside it.
+    QTemporaryDir settingsApart;
+    QStringList problems = options.problems;
+    if (const QString warning = viewer_settings::UseOrSetAside(settingsApart.path()); !warning.isEmpty())
+        problems << warning;
+    const TextLanguage language =
+        options.language.value_or(viewer_settings::Language().value_or(SystemTextLanguage()));
+    // Cameras named on the command line stand for this run's; without any, those open at the end of the
+    // last run come back, in place of the built-in camera.
+    QList<OpenCamera> reopened;
+    if (!options.camerasNamed && viewer_settings::ReopenCameras())
+        reopened = viewer_settings::OpenCameras();
+    const int builtInCount = !reopened.isEmpty() && !options.builtInCamerasNamed ? 0 : options.builtInCameras;
+
     CModuleLibrary module;
     QString problem;
     if (!module.Load(ModuleCandidates(QApplication::applicationDirPath()), &problem)) {
@@ -143,10 +164,9 @@ int main(int argc, char** argv) {
     // Destroyed in reverse: the window (tabs log out through the worker), the worker (waits for those
     // log-outs), then the built-in cameras they talk to.
     std::vector<std::unique_ptr<CBuiltInCamera>> builtInCameras;
-    QStringList problems = options.problems;
     const QString scenario =
         options.cameraScenario.isEmpty() ? CBuiltInCamera::kDefaultScenario : options.cameraScenario;
-    for (int k = 1; k <= options.builtInCameras; ++k) {
+    for (int k = 1; k <= builtInCount; ++k) {
         auto camera = std::make_unique<CBuiltInCamera>();
         if (camera->Start(BuiltInRequestLog(options.requestLog, k), scenario, &problem))
             builtInCameras.push_back(std::move(camera));
@@ -158,15 +178,15 @@ int main(int argc, char** argv) {
     CImageDirectory images(options.imageDirectory, CImageDirectory::DefaultPath());
     problems << images.Problems();
 
-    CMainWindow window(module, worker, images.Path(), options.language);
+    CMainWindow window(module, worker, images.Path(), language);
     if (options.liveRate)
         window.SetLivePictureRate(*options.liveRate, false);
+    window.SetLayout(options.layout.value_or(viewer_settings::Layout().value_or(ViewerLayout::Tabs)), false);
 
     QList<CCameraTab*> tabs;
     for (const std::unique_ptr<CBuiltInCamera>& camera : builtInCameras) {
-        const QString title = options.builtInCameras == 1
-                                  ? QString("Built-in camera")
-                                  : QString("Built-in camera %1").arg(tabs.size() + 1);
+        const QString title = builtInCount == 1 ? QString("Built-in camera")
+                                                : QString("Built-in camera %1").arg(tabs.size() + 1);
         tabs << window.AddCamera(LoopbackTabSetup(*camera, title), false, false);
     }
     PasswordSource password;
@@ -179,10 +199,14 @@ int main(int argc, char** argv) {
                                    options.snapshotUrls.value(k)};
         tabs << window.AddCamera(setup, true, false);
     }
+    for (const OpenCamera& camera : reopened) {
+        const CameraTabSetup setup{camera.address, camera.user, password, QString(), camera.snapshotUrl};
+        tabs << window.AddCamera(setup, true, false);
+    }
     for (const std::unique_ptr<CBridgeCamera>& bridge : bridges)
         tabs << window.AddCamera(LoopbackTabSetup(*bridge, "ONVIF " + QUrl(bridge->OnvifUrl()).host()), false,
                                  false);
-    window.resize(window.sizeHint());
+    window.PlaceOnScreen();
     window.show();
     for (const QString& text : problems)
         window.ReportProblem(text);

@@ -272,8 +272,10 @@ constexpr int kTurnShownMs = 1000;
 TEST_F(CameraTabs, AClickOnThePanoramaShowsTheCameraTurningThereInTheLivePicture) {
     CCameraTab& tab = LoggedInTab();
     CLivePicturePane& pane = *tab.LivePicture();
-    EXPECT_EQ(pane.geometry().top(), View()->geometry().top()) << "beside the panel";
-    EXPECT_GT(pane.geometry().left(), View()->geometry().right());
+    const QRect panel = View()->geometry();
+    EXPECT_FALSE(pane.geometry().intersects(panel));
+    EXPECT_TRUE(pane.geometry().top() == panel.top() || pane.geometry().left() == panel.left())
+        << "beside or below the panel, lined up with it";
     QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox() && ReadCornerPosition(pane.Picture()), 10000);
     const QImage before = pane.Picture();
     ASSERT_DOUBLE_EQ(ReadCornerPosition(before)->pan, 180.0);
@@ -307,6 +309,7 @@ protected:
         QCoreApplication::setApplicationName("kelomira-viewer-test");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
         window_ = std::make_unique<CMainWindow>(module_, *worker_, images_.path(), TextLanguage::English);
+        window_->resize(900, 400);
         window_->show();
     }
     void TearDown() override {

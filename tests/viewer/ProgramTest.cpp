@@ -89,13 +89,13 @@ TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
     ASSERT_FALSE(panorama.isNull()) << "the panorama was downloaded into the image directory";
     EXPECT_LT(MeanDifference(picture, places.canvas, panorama, box), 12) << "the canvas shows the panorama";
 
-    // Beside the panel, as high as it, the live picture: what the camera sees at pan 180, tilt 30, zoom 1,
-    // which is the view box's part of the panorama.
+    // In the room the panel leaves, as large as it holds, the live picture: what the camera sees at pan
+    // 180, tilt 30, zoom 1, which is the view box's part of the panorama.
     const QRect live = LivePictureFrameIn(picture);
     ASSERT_FALSE(live.isEmpty()) << "no live picture on the screenshot";
-    EXPECT_GT(live.left(), frame.right());
-    EXPECT_EQ(live.top(), frame.top());
-    EXPECT_EQ(live.height(), frame.height());
+    EXPECT_FALSE(live.intersects(frame));
+    EXPECT_TRUE(live.top() == frame.top() || live.left() == frame.left()) << "lined up with the panel";
+    EXPECT_GT(live.height(), frame.height()) << "not held to the panel's height";
     const QRect seen(panorama.width() * 2000 / 4800, panorama.height() * 375 / 1200, panorama.width() / 6,
                      panorama.height() * 450 / 1200);
     const QRect caption(live.topLeft(), QSize(live.width() / 2, live.height() / 4));
