@@ -5,6 +5,7 @@
 #include "LivePicturePane.h"
 #include "Morvane.h"
 #include "StateLook.h"
+#include "ViewerTranslation.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -50,22 +51,8 @@ int RememberedLivePictureRate() {
 QString LibraryOf(const void* function) {
     Dl_info info{};
     if (dladdr(function, &info) == 0 || info.dli_fname == nullptr)
-        return "not found";
+        return CMainWindow::tr("not found");
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
-}
-
-QWidget* EmptyPage(QWidget* parent, QAction* connectAction) {
-    auto* page = new QWidget(parent);
-    auto* text = new QLabel("No camera is open.", page);
-    text->setAlignment(Qt::AlignCenter);
-    auto* button = new QPushButton("Connect to a camera...", page);
-    QObject::connect(button, &QPushButton::clicked, connectAction, &QAction::trigger);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch();
-    column->addWidget(text);
-    column->addWidget(button, 0, Qt::AlignCenter);
-    column->addStretch();
-    return page;
 }
 
 }  // namespace
@@ -98,6 +85,7 @@ CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, Q
     statusBar()->addPermanentWidget(busy_);
     pages_->addWidget(tabs_);
     pages_->addWidget(grid_);
+    BuildEmptyPage();
     BuildMenus();
     setCentralWidget(pages_);
     pages_->setCurrentWidget(emptyPage_);
@@ -116,38 +104,71 @@ CMainWindow::~CMainWindow() {
     qDeleteAll(cameras);
 }
 
+void CMainWindow::BuildEmptyPage() {
+    emptyPage_ = new QWidget(pages_);
+    emptyText_ = new QLabel(emptyPage_);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyButton_ = new QPushButton(emptyPage_);
+    connect(emptyButton_, &QPushButton::clicked, this, [this] { OpenConnectDialog(nullptr); });
+    auto* column = new QVBoxLayout(emptyPage_);
+    column->addStretch();
+    column->addWidget(emptyText_);
+    column->addWidget(emptyButton_, 0, Qt::AlignCenter);
+    column->addStretch();
+    pages_->addWidget(emptyPage_);
+}
+
+void CMainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        BuildMenus();
+        UpdateStatus();
+    }
+    QMainWindow::changeEvent(event);
+}
+
 void CMainWindow::BuildMenus() {
-    QMenu* camera = menuBar()->addMenu("&Camera");
-    QAction* connectAction = camera->addAction("&Connect...", this, [this] { OpenConnectDialog(nullptr); });
+    // The menus are made again in the language now chosen; the old ones may be what asked for it.
+    for (QAction* action : menuBar()->actions())
+        if (action->menu() != nullptr)
+            action->menu()->deleteLater();
+    menuBar()->clear();
+    for (QActionGroup* group : {languages_, livePictureRates_, layouts_})
+        if (group != nullptr)
+            group->deleteLater();
+    emptyText_->setText(tr("No camera is open."));
+    emptyButton_->setText(tr("Connect to a camera..."));
+
+    QMenu* camera = menuBar()->addMenu(tr("&Camera"));
+    QAction* connectAction =
+        camera->addAction(tr("&Connect..."), this, [this] { OpenConnectDialog(nullptr); });
     connectAction->setShortcut(QKeySequence("Ctrl+N"));
-    recentMenu_ = camera->addMenu("&Recent cameras");
-    reconnectAction_ = camera->addAction("Log &in again", this, [this] {
+    recentMenu_ = camera->addMenu(tr("&Recent cameras"));
+    reconnectAction_ = camera->addAction(tr("Log &in again"), this, [this] {
         if (CCameraTab* tab = CurrentTab())
             tab->Connect();
     });
     reconnectAction_->setShortcut(QKeySequence("Ctrl+R"));
-    logoutAction_ = camera->addAction("Log &out", this, [this] {
+    logoutAction_ = camera->addAction(tr("Log &out"), this, [this] {
         if (CCameraTab* tab = CurrentTab())
             tab->Logout();
     });
-    closeAction_ = camera->addAction("Close &camera", this, [this] {
+    closeAction_ = camera->addAction(tr("Close &camera"), this, [this] {
         if (CCameraTab* tab = CurrentTab())
             CloseCamera(tab);
     });
     closeAction_->setShortcut(QKeySequence::Close);
     camera->addSeparator();
-    QAction* quit = camera->addAction("&Quit", this, &QWidget::close);
+    QAction* quit = camera->addAction(tr("&Quit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence("Ctrl+Q"));
     quit->setShortcutContext(Qt::ApplicationShortcut);
-    emptyPage_ = EmptyPage(pages_, connectAction);
-    pages_->addWidget(emptyPage_);
     UpdateRecentMenu();
 
-    QMenu* languageMenu = menuBar()->addMenu("&Language");
+    // Each language by its own name, so that it is found whatever the menus' language.
+    QMenu* languageMenu = menuBar()->addMenu(tr("&Language"));
     languages_ = new QActionGroup(this);
-    const std::pair<const char*, TextLanguage> kChoices[] = {{"&English", TextLanguage::English},
-                                                             {"&Deutsch", TextLanguage::German},
-                                                             {"&Keys", TextLanguage::Keys}};
+    const std::pair<QString, TextLanguage> kChoices[] = {{"&English", TextLanguage::English},
+                                                         {"&Deutsch", TextLanguage::German},
+                                                         {tr("&Keys (the panel's own)"), TextLanguage::Keys}};
     for (const auto& [name, language] : kChoices) {
         QAction* action = languageMenu->addAction(name, this, [this, language] { SetLanguage(language); });
         action->setCheckable(true);
@@ -158,27 +179,27 @@ void CMainWindow::BuildMenus() {
 
     BuildViewMenu();
 
-    QMenu* help = menuBar()->addMenu("&Help");
-    help->addAction("&About KeloMira Viewer", this, &CMainWindow::ShowAbout);
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("&About KeloMira Viewer"), this, &CMainWindow::ShowAbout);
 }
 
 void CMainWindow::BuildViewMenu() {
-    QMenu* view = menuBar()->addMenu("&View");
-    QMenu* rates = view->addMenu("&Live picture");
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QMenu* rates = view->addMenu(tr("&Live picture"));
     livePictureRates_ = new QActionGroup(this);
     for (const int rate : kLivePictureRates) {
-        const QString name = rate == 0 ? QString("&Off") : QString("&%1 a second").arg(rate);
+        const QString name = rate == 0 ? tr("&Off") : tr("&%1 a second").arg(rate);
         QAction* action = rates->addAction(name, this, [this, rate] { SetLivePictureRate(rate); });
         action->setCheckable(true);
         action->setChecked(rate == livePictureRate_);
         action->setData(rate);
         livePictureRates_->addAction(action);
     }
-    QMenu* layouts = view->addMenu("L&ayout");
+    QMenu* layouts = view->addMenu(tr("L&ayout"));
     layouts_ = new QActionGroup(this);
-    const std::pair<const char*, ViewerLayout> kLayouts[] = {
-        {"&Tabs: one camera at a time", ViewerLayout::Tabs},
-        {"&Grid: every camera at once", ViewerLayout::Grid}};
+    const std::pair<QString, ViewerLayout> kLayouts[] = {
+        {tr("&Tabs: one camera at a time"), ViewerLayout::Tabs},
+        {tr("&Grid: every camera at once"), ViewerLayout::Grid}};
     for (const auto& [name, layout] : kLayouts) {
         QAction* action = layouts->addAction(name, this, [this, layout] { SetLayout(layout); });
         action->setCheckable(true);
@@ -186,7 +207,7 @@ void CMainWindow::BuildViewMenu() {
         action->setData(static_cast<int>(layout));
         layouts_->addAction(action);
     }
-    QAction* reopen = view->addAction("&Reopen the cameras at the next start");
+    QAction* reopen = view->addAction(tr("&Reopen the cameras at the next start"));
     reopen->setCheckable(true);
     reopen->setChecked(viewer_settings::ReopenCameras());
     connect(reopen, &QAction::toggled, this, [](bool on) { viewer_settings::SetReopenCameras(on); });
@@ -313,6 +334,10 @@ void CMainWindow::SetLanguage(TextLanguage language, bool remember) {
     language_ = language;
     if (remember)
         viewer_settings::SetLanguage(language);
+    if (translation_ != nullptr) {
+        if (const QString problem = translation_->Use(language); !problem.isEmpty())
+            Warn(problem);
+    }
     for (QAction* action : languages_->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(language));
     for (CCameraTab* tab : cameras_)
@@ -412,7 +437,7 @@ CCameraTab* CMainWindow::CurrentTab() const {
 
 void CMainWindow::UpdateStatus() {
     CCameraTab* tab = CurrentTab();
-    status_->setText(tab != nullptr ? tab->StatusText() : "No camera");
+    status_->setText(tab != nullptr ? tab->StatusText() : tr("No camera"));
     const bool connecting = tab != nullptr && tab->CurrentState() == CCameraTab::State::Connecting;
     busy_->setVisible(connecting || worker_.Busy() > 0);
     const bool loggedIn = tab != nullptr && (tab->CurrentState() == CCameraTab::State::LoggedIn ||
@@ -441,18 +466,17 @@ void CMainWindow::UpdateRecentMenu() {
 
 void CMainWindow::ShowAbout() {
     const QString text =
-        QString(
-            "<h3>KeloMira Viewer %1</h3>"
-            "<p>A host for the KeloMira panorama panel: one tab per pan-tilt-zoom camera.</p>"
-            "<table cellspacing=\"3\">"
-            "<tr><td>Panel module</td><td>libKeloMira.so %1</td><td>%2</td></tr>"
-            "<tr><td>Stream client</td><td>libMorvane.so %1</td><td>%3</td></tr>"
-            "<tr><td>JSON codec</td><td>libQrxJsonsdk.so %1</td><td>%4</td></tr>"
-            "<tr><td>Qt</td><td>%5</td><td></td></tr>"
-            "</table>")
+        tr("<h3>KeloMira Viewer %1</h3>"
+           "<p>A host for the KeloMira panorama panel: its cameras in tabs or all at once in a grid.</p>"
+           "<table cellspacing=\"3\">"
+           "<tr><td>Panel module</td><td>libKeloMira.so %1</td><td>%2</td></tr>"
+           "<tr><td>Stream client</td><td>libMorvane.so %1</td><td>%3</td></tr>"
+           "<tr><td>JSON codec</td><td>libQrxJsonsdk.so %1</td><td>%4</td></tr>"
+           "<tr><td>Qt</td><td>%5</td><td></td></tr>"
+           "</table>")
             .arg(KELOMIRA_VERSION, module_.Path(), LibraryOf(reinterpret_cast<const void*>(&CLIENT_Init)),
                  QFileInfo(module_.Path()).dir().filePath("libQrxJsonsdk.so"), qVersion());
-    QMessageBox::about(this, "About KeloMira Viewer", text);
+    QMessageBox::about(this, tr("About KeloMira Viewer"), text);
 }
 
 }  // namespace kelomira::viewer

@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QMessageBox;
 class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 
@@ -20,6 +21,7 @@ namespace kelomira::viewer {
 
 class CCameraGrid;
 class CConnectDialog;
+class CViewerTranslation;
 
 // The viewer's window: its cameras in tabs, one at a time, or all at once in a grid; the Camera, Language,
 // View and Help menus, and a status bar with the current camera's address and log-in state.
@@ -39,6 +41,8 @@ public:
     // Where the window goes when it first shows: where it was when the viewer last quit, else centred on
     // the screen over about 70 % of its room.
     void PlaceOnScreen();
+    // The viewer's own texts follow the language chosen in the menu through translation.
+    void SetTranslation(CViewerTranslation* translation) { translation_ = translation; }
     // Pictures a second of every tab's live picture, 0 for none; remembered in the settings unless the
     // caller says.
     void SetLivePictureRate(int picturesPerSecond, bool remember = true);
@@ -58,8 +62,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void BuildEmptyPage();
     void BuildMenus();
     void OpenConnectDialog(const CameraTabSetup* prefill);
     void AskPassword(CCameraTab* tab, const QString& reason);
@@ -87,6 +93,9 @@ private:
 
     QStackedWidget* pages_;
     QWidget* emptyPage_ = nullptr;
+    QLabel* emptyText_ = nullptr;
+    QPushButton* emptyButton_ = nullptr;
+    CViewerTranslation* translation_ = nullptr;
     QTabWidget* tabs_;
     CCameraGrid* grid_;
     QLabel* status_;

@@ -9,6 +9,7 @@
 #include "ScreenshotTaker.h"
 #include "SessionWorker.h"
 #include "ViewerCommandLine.h"
+#include "ViewerTranslation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -144,6 +145,9 @@ int main(int argc, char** argv) {
         problems << warning;
     const TextLanguage language =
         options.language.value_or(viewer_settings::Language().value_or(SystemTextLanguage()));
+    CViewerTranslation translation;
+    if (const QString missing = translation.Use(language); !missing.isEmpty())
+        problems << missing;
     // Cameras named on the command line stand for this run's; without any, those open at the end of the
     // last run come back, in place of the built-in camera.
     QList<OpenCamera> reopened;
@@ -179,6 +183,7 @@ int main(int argc, char** argv) {
     problems << images.Problems();
 
     CMainWindow window(module, worker, images.Path(), language);
+    window.SetTranslation(&translation);
     if (options.liveRate)
         window.SetLivePictureRate(*options.liveRate, false);
     window.SetLayout(options.layout.value_or(viewer_settings::Layout().value_or(ViewerLayout::Tabs)), false);
