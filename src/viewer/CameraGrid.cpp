@@ -37,7 +37,7 @@ CCameraGrid::CCameraGrid(QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(false);
     scroll_->setWidget(sheet_);
-    scroll_->viewport()->installEventFilter(this);
+    scroll_->installEventFilter(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -155,7 +155,7 @@ void CCameraGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CCameraGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+    if (watched == scroll_ && event->type() == QEvent::Resize)
         Arrange();
     return QWidget::eventFilter(watched, event);
 }
@@ -168,7 +168,8 @@ CGridCell* CCameraGrid::CellOf(const CCameraTab* tab) const {
 }
 
 void CCameraGrid::Arrange() {
-    const QSize room = scroll_->maximumViewportSize();
+    // The scroll area's whole room: what its scroll bar takes is subtracted below, when there is one.
+    const QSize room = scroll_->contentsRect().size();
     if (alone_) {
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         sheet_->resize(room);

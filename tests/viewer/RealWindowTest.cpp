@@ -1,99 +1,18 @@
 // The viewer in a real X server (Xvfb) on Qt's xcb platform, driven by real pointer events (xdotool) and
 // read back from pictures of the X screen (ImageMagick's import).
+#include "RealXServer.h"
 #include "ScreenPixels.h"
 #include "ViewerProcess.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace viewer_test;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs = 100) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(pollMs);
-    }
-    return true;
-}
-
-class RealWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
-            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
-                << tool << " is missing: scripts/test installs it from scripts/packages.txt";
-        // Xvfb picks a free display and writes its number to standard output once it serves. Without
-        // -noreset it starts afresh whenever its last client leaves, as each import does, and refuses a
-        // viewer that connects just then.
-        xserver_.start("Xvfb",
-                       {"-displayfd", "1", "-noreset", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(xserver_.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                xserver_.waitForReadyRead(100);
-                display_ += QString::fromLatin1(xserver_.readAllStandardOutput());
-                return display_.contains('\n');
-            },
-            10000))
-            << "Xvfb did not start";
-        display_ = ":" + display_.trimmed();
-    }
-
-    void TearDown() override {
-        xserver_.terminate();
-        xserver_.waitForFinished(5000);
-    }
-
-    // Runs an X client on the test's display and gives its standard output.
-    QByteArray OnDisplay(const QString& program, const QStringList& arguments) {
-        QProcess client;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display_);
-        client.setProcessEnvironment(environment);
-        client.start(program, arguments);
-        client.waitForFinished(10000);
-        return client.readAllStandardOutput();
-    }
-
-    QImage Screen() { return QImage::fromData(OnDisplay("import", {"-window", "root", "png:-"}), "PNG"); }
-
-    void Click(const QPoint& at) {
-        OnDisplay("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-        OnDisplay("xdotool", {"click", "1"});
-    }
-
-    QProcess xserver_;
-    QString display_;
-};
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// For a failure's message: whether the viewer still runs, and what it wrote on standard error (a sanitizer's
-// report, say).
-std::string ViewerState(ViewerProcess& viewer) {
-    const Finished now = viewer.Wait(0);
-    const std::string state = viewer.IsRunning()
-                                  ? "the viewer still runs"
-                                  : "the viewer ended, exit code " + std::to_string(now.exitCode);
-    return state + "; it wrote:\n" + now.errors.toStdString();
-}
+class RealWindow : public RealXServer {};
 
 TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheViewBox) {
     ViewerProcess viewer("xcb");
@@ -168,7 +87,7 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
                        << "; the screen is in " << KELOMIRA_SCREEN_SHOT;
 
     // Ctrl+Q quits, and the viewer logs out on its way.
-    OnDisplay("xdotool", {"key", "--clearmodifiers", "ctrl+q"});
+    Keys("ctrl+q");
     const Finished finished = viewer.Wait(10000);
     EXPECT_TRUE(finished.inTime);
     EXPECT_EQ(finished.exitCode, 0) << finished.errors.toStdString();

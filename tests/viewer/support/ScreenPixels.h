@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <cstdlib>
+#include <vector>
 
 namespace viewer_test {
 
@@ -86,6 +87,28 @@ inline QRect PanelFrameIn(const QImage& image, int minWidth = 400, int minHeight
     if (!frame.isEmpty() && frame.height() < height)
         frame.setTop(frame.bottom() + 1 - height);
     return frame;
+}
+
+// Every compact panel's view on the picture, found by the top edge of its frame: a run of frame pixels as
+// wide as the view with none above it.
+inline std::vector<QRect> CompactPanelFramesIn(const QImage& image) {
+    constexpr int kWidth = 526;
+    constexpr int kHeight = 143;
+    std::vector<QRect> frames;
+    for (int y = 0; y + kHeight <= image.height(); ++y)
+        for (int x = 0; x + kWidth <= image.width(); ++x) {
+            if (!IsPanelFrame(image.pixel(x, y)) || (x > 0 && IsPanelFrame(image.pixel(x - 1, y))) ||
+                (y > 0 && IsPanelFrame(image.pixel(x, y - 1))))
+                continue;
+            int run = 0;
+            while (run < kWidth && IsPanelFrame(image.pixel(x + run, y)))
+                ++run;
+            if (run == kWidth && IsPanelFrame(image.pixel(x, y + kHeight - 1))) {
+                frames.emplace_back(x, y, kWidth, kHeight);
+                x += kWidth;
+            }
+        }
+    return frames;
 }
 
 // The mean difference per colour channel between area of the screen and picture stretched over it,
