@@ -94,6 +94,8 @@ CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, Q
     connect(tabs_, &QTabWidget::currentChanged, this, &CMainWindow::UpdateStatus);
     connect(grid_, &CCameraGrid::CurrentCameraChanged, this, &CMainWindow::UpdateStatus);
     connect(&worker_, &CSessionWorker::BusyChanged, this, &CMainWindow::UpdateStatus);
+    // However the viewer ends in order: the menu, the window's close button, a screenshot taken.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWindow::SaveOnQuit);
     UpdateStatus();
 }
 
@@ -325,7 +327,6 @@ QSize CMainWindow::sizeHint() const {
 
 void CMainWindow::closeEvent(QCloseEvent* event) {
     // Quitting also closes the windows the viewer left open beside this one.
-    SaveOnQuit();
     event->accept();
     QCoreApplication::quit();
 }

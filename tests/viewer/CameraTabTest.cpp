@@ -1,7 +1,10 @@
 // A camera's tab against the simulated camera on loopback, through the module loaded as the viewer loads it.
+#include "CameraGrid.h"
 #include "CameraServer.h"
 #include "CameraTab.h"
+#include "CellStatusLine.h"
 #include "ConnectDialog.h"
+#include "GridCell.h"
 #include "LivePicturePane.h"
 #include "LivePictureReading.h"
 #include "MainWindow.h"
@@ -495,3 +498,54 @@ TEST_F(ViewerWindow, CamerasWithoutAPasswordAreAskedAboutOneAfterAnother) {
 }
 
 }  // namespace
+
+TEST_F(ViewerWindow, TheGridShowsEveryCameraAndOneAloneOnAskingAndEscapeGoesBack) {
+    window_->SetLayout(ViewerLayout::Grid, false);
+    ASSERT_NE(window_->Grid(), nullptr);
+    EXPECT_FALSE(window_->Grid()->isVisible()) << "no camera open: the empty window's message instead";
+    EXPECT_FALSE(ButtonReadingIn(*window_, "Connect to a camera...") == nullptr);
+
+    window_->resize(1400, 500);
+    CameraTabSetup setup;
+    setup.address = {"127.0.0.1", camera_->Port()};
+    setup.password.kind = PasswordSource::Known;
+    setup.password.known = kPassword;
+    CCameraTab* first = window_->AddCamera(setup, false);
+    CCameraTab* second = window_->AddCamera(setup, false);
+    QTRY_VERIFY_WITH_TIMEOUT(first->CurrentState() == CCameraTab::State::LoggedIn &&
+                                 second->CurrentState() == CCameraTab::State::LoggedIn,
+                             10000);
+    EXPECT_TRUE(window_->Grid()->isVisible());
+    EXPECT_TRUE(first->isVisible() && second->isVisible()) << "both at once";
+    EXPECT_EQ(window_->Tabs()->count(), 0);
+    const std::vector<CGridCell*> cells = [&] {
+        std::vector<CGridCell*> found;
+        for (CGridCell* cell : window_->Grid()->findChildren<CGridCell*>())
+            found.push_back(cell);
+        std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+        return found;
+    }();
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[1]->Tab(), second);
+    EXPECT_TRUE(cells[0]->StatusLine()->Text().contains("Logged in"))
+        << cells[0]->StatusLine()->Text().toStdString();
+
+    // A double click on the second cell's status line: that camera alone, over the whole grid.
+    QTest::mouseDClick(cells[1]->StatusLine(), Qt::LeftButton);
+    EXPECT_EQ(window_->Grid()->AloneCamera(), second);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_GT(second->width(), window_->width() * 9 / 10);
+    QTest::keyClick(cells[1], Qt::Key_Escape);
+    EXPECT_EQ(window_->Grid()->AloneCamera(), nullptr);
+    EXPECT_TRUE(first->isVisible() && second->isVisible());
+    // Enter on a cell does the same.
+    QTest::keyClick(cells[0], Qt::Key_Return);
+    EXPECT_EQ(window_->Grid()->AloneCamera(), first);
+    QTest::keyClick(cells[0], Qt::Key_Escape);
+
+    // Back in tabs, the panels are still logged in and one tab is shown.
+    window_->SetLayout(ViewerLayout::Tabs, false);
+    EXPECT_EQ(window_->Tabs()->count(), 2);
+    EXPECT_EQ(first->CurrentState(), CCameraTab::State::LoggedIn);
+    EXPECT_NE(first->isVisible(), second->isVisible());
+}
