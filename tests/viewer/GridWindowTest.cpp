@@ -5,6 +5,7 @@
 #include "ViewerProcess.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,57 @@ TEST_F(SixteenCamerasOnADeskScreen, EveryPanelShowsAndAClickMovesOnlyItsCamera) 
                     "four cameras' test runs the same paths";
 #endif
     EveryPanelShowsAndAClickMovesOnlyItsCamera(16);
+}
+
+// The View and Language menus' choices, made with the keyboard, hold at the next start.
+TEST_F(FourCamerasOnAnOfficeScreen, TheLayoutAndLanguageChosenAreThereAtTheNextStart) {
+    ViewerProcess viewer("xcb");
+    viewer.Set("DISPLAY", display_);
+    const QStringList cameras{"--built-in-cameras", "2", "--live-rate", "0", "--image-dir",
+                              viewer.Home("images")};
+    auto shown = [&](size_t panels) {
+        return WaitFor([&] { return CompactPanelFramesIn(Screen()).size() == panels; }, 30000, 250);
+    };
+    // The menu bar's titles, under the window's top edge.
+    auto menuTitles = [&] {
+        const QString geometry = QString::fromLatin1(OnDisplay(
+            "xdotool", {"search", "--onlyvisible", "--name", "KeloMira Viewer", "getwindowgeometry"}));
+        const QRegularExpressionMatch at = QRegularExpression("Position: (\\d+),(\\d+)").match(geometry);
+        return Screen().copy(at.captured(1).toInt(), at.captured(2).toInt(), 300, 20);
+    };
+
+    // Without a window manager the window has the keyboard once it is given it; each key waits for a
+    // menu to open.
+    auto press = [&](const QStringList& keys) {
+        OnDisplay("xdotool",
+                  {"search", "--onlyvisible", "--name", "KeloMira Viewer", "windowfocus", "--sync"});
+        for (const QString& key : keys) {
+            Keys(key);
+            QThread::msleep(300);
+        }
+    };
+    viewer.Start(cameras);
+    ASSERT_TRUE(shown(1)) << "the first start shows tabs; " << ViewerState(viewer);
+    press({"alt+v", "a", "g"});
+    ASSERT_TRUE(shown(2)) << "View > Layout > Grid shows both cameras; " << ViewerState(viewer);
+    const QImage english = menuTitles();
+    press({"alt+l", "d"});
+    ASSERT_TRUE(WaitFor([&] { return MeanDifference(menuTitles(), english.rect(), english) > 3; }, 5000))
+        << "Language > Deutsch changed no menu title";
+    const QImage german = menuTitles();
+    press({"ctrl+q"});
+    ASSERT_TRUE(viewer.Wait(20000).inTime);
+    const QByteArray settings = ReadFile(viewer.Home("config/KeloMira/kelomira-viewer.conf"));
+    EXPECT_TRUE(settings.contains("layout=grid")) << settings.toStdString();
+    EXPECT_TRUE(settings.contains("language=de")) << settings.toStdString();
+
+    viewer.Start(cameras);
+    EXPECT_TRUE(shown(2)) << "the grid again; " << ViewerState(viewer);
+    const QImage again = menuTitles();
+    EXPECT_LT(MeanDifference(again, again.rect(), german), MeanDifference(again, again.rect(), english))
+        << "the German menus again";
+    press({"ctrl+q"});
+    EXPECT_TRUE(viewer.Wait(20000).inTime);
 }
 
 }  // namespace
