@@ -105,17 +105,15 @@ std::vector<std::unique_ptr<CBridgeCamera>> StartBridges(const ViewerOptions& op
 
 int main(int argc, char** argv) {
     SetUpAllocator();
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName("KeloMira");
-    QApplication::setApplicationName("kelomira-viewer");
-    QApplication::setApplicationDisplayName("KeloMira Viewer");
-    QApplication::setApplicationVersion(KELOMIRA_VERSION);
-    QApplication::setDesktopFileName("kelomira-viewer");
-    QApplication::setWindowIcon(QIcon(":/kelomira-viewer/icon.png"));
-    QApplication::setStyle("Fusion");
-
+    // The command line is read before the application exists: help, version and errors need no display.
+    QCoreApplication::setOrganizationName("KeloMira");
+    QCoreApplication::setApplicationName("kelomira-viewer");
+    QCoreApplication::setApplicationVersion(KELOMIRA_VERSION);
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments << QString::fromLocal8Bit(argv[k]);
     CViewerCommandLine commandLine;
-    switch (commandLine.Parse(QApplication::arguments())) {
+    switch (commandLine.Parse(arguments)) {
         case CViewerCommandLine::Outcome::Help:
             Print(stdout, commandLine.HelpText());
             return 0;
@@ -128,6 +126,12 @@ int main(int argc, char** argv) {
         case CViewerCommandLine::Outcome::Run:
             break;
     }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName("KeloMira Viewer");
+    QApplication::setDesktopFileName("kelomira-viewer");
+    QApplication::setWindowIcon(QIcon(":/kelomira-viewer/icon.png"));
+    QApplication::setStyle("Fusion");
     const ViewerOptions& options = commandLine.Options();
 
     CModuleLibrary module;

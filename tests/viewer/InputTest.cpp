@@ -204,6 +204,11 @@ TEST(CommandLine, ReadsEveryOptionAndNamesEachBadValue) {
          0,
          {"--onvif \"192.0.2.7\" is not an http or https URL", "holds a user or password"}},
         {"ONVIF settings without a camera", {"--onvif-user", "op"}, 0, 1, {"have no effect without --onvif"}},
+        {"Qt's own options, left to the application",
+         {"-platform", "offscreen", "-style=Fusion", "-reverse", "-camera", "h:1"},
+         1,
+         0,
+         {}},
     };
     for (const CommandLineRow& row : rows) {
         SCOPED_TRACE(row.name);
