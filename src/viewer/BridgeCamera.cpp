@@ -3,6 +3,7 @@
 #include "OnvifBridge.h"
 
 #include <QRandomGenerator>
+#include <QUrl>
 
 namespace kelomira::viewer {
 
@@ -38,6 +39,16 @@ bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QBy
         return false;
     }
     return true;
+}
+
+CameraAddress CBridgeCamera::OnvifAddress() const {
+    const QUrl url(onvifUrl_);
+    return CameraAddress{url.host(), url.port(url.scheme() == "https" ? 443 : 80)};
+}
+
+QString CBridgeCamera::OnvifAddressText() const {
+    const QUrl url(onvifUrl_);
+    return url.port() == -1 ? url.host() : OnvifAddress().ToText();
 }
 
 int CBridgeCamera::Port() const {

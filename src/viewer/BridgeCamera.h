@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraAddress.h"
 #include "CameraServer.h"
 
 #include <QByteArray>
@@ -26,6 +27,10 @@ public:
     QString User() const { return "admin"; }
     const QByteArray& Password() const { return bridgePassword_; }
     const QString& OnvifUrl() const { return onvifUrl_; }
+    // The camera behind the bridge: its URL's host and port, the scheme's default when the URL names none.
+    CameraAddress OnvifAddress() const;
+    // The same as a person writes it: the port only when it is not the scheme's default.
+    QString OnvifAddressText() const;
 
 private:
     std::unique_ptr<camera::CameraServer> server_;

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "ModuleLibrary.h"
 #include "Morvane.h"
+#include "PanoramaFolder.h"
 #include "PasswordFile.h"
 #include "ScreenshotTaker.h"
 #include "SessionWorker.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QUrl>
 
 #include <malloc.h>
 
@@ -168,10 +168,13 @@ int main(int argc, char** argv) {
 
     QList<CCameraTab*> tabs;
     for (const std::unique_ptr<CBuiltInCamera>& camera : builtInCameras) {
-        const QString title = options.builtInCameras == 1
-                                  ? QString("Built-in camera")
-                                  : QString("Built-in camera %1").arg(tabs.size() + 1);
-        tabs << window.AddCamera(LoopbackTabSetup(*camera, title), false, false);
+        const int k = static_cast<int>(tabs.size()) + 1;
+        const QString title =
+            options.builtInCameras == 1 ? QString("Built-in camera") : QString("Built-in camera %1").arg(k);
+        CameraTabSetup setup = LoopbackTabSetup(*camera, title);
+        // Its port is new each run and its serial number that of every built-in camera.
+        setup.fixedFolder = BuiltInCameraFolderName(k);
+        tabs << window.AddCamera(setup, false, false);
     }
     PasswordSource password;
     if (!options.passwordFile.isEmpty()) {
@@ -179,13 +182,20 @@ int main(int argc, char** argv) {
         password.filePath = options.passwordFile;
     }
     for (qsizetype k = 0; k < options.cameras.size(); ++k) {
-        const CameraTabSetup setup{options.cameras[k], options.user, password, QString(),
-                                   options.snapshotUrls.value(k)};
+        CameraTabSetup setup;
+        setup.address = options.cameras[k];
+        setup.user = options.user;
+        setup.password = password;
+        setup.snapshotUrl = options.snapshotUrls.value(k);
         tabs << window.AddCamera(setup, true, false);
     }
-    for (const std::unique_ptr<CBridgeCamera>& bridge : bridges)
-        tabs << window.AddCamera(LoopbackTabSetup(*bridge, "ONVIF " + QUrl(bridge->OnvifUrl()).host()), false,
-                                 false);
+    for (const std::unique_ptr<CBridgeCamera>& bridge : bridges) {
+        // Logged in through the bridge's loopback port, shown and filed as the camera behind it.
+        CameraTabSetup setup = LoopbackTabSetup(*bridge, "ONVIF " + bridge->OnvifAddress().host);
+        setup.shownAddress = bridge->OnvifAddressText();
+        setup.folderAddress = bridge->OnvifAddress();
+        tabs << window.AddCamera(setup, false, false);
+    }
     window.resize(window.sizeHint());
     window.show();
     for (const QString& text : problems)

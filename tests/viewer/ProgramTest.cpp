@@ -122,6 +122,29 @@ TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
     EXPECT_TRUE(logged.contains("\"method\":\"logout\"")) << "the viewer logs out as it quits";
 }
 
+// Long enough for the panorama to come down after the log-in, which takes a sanitizer's build a while.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* kPanoramaDownloadMs = "2500";
+#else
+constexpr const char* kPanoramaDownloadMs = "800";
+#endif
+
+// The built-in camera gets a new port each run and reports the serial number every built-in camera does: its
+// panoramas still go to one folder, the same every run.
+TEST(ViewerProgram, TheBuiltInCameraKeepsOnePanoramaFolderFromRunToRun) {
+    ViewerProcess viewer("offscreen");
+    const QString images = viewer.Home("images");
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const Finished finished = viewer.Run(
+            {"--image-dir", images, "--screenshot", viewer.Home("shot.png"), "--after", kPanoramaDownloadMs});
+        ASSERT_TRUE(finished.inTime);
+        ASSERT_EQ(finished.exitCode, 0) << finished.errors.toStdString();
+        EXPECT_EQ(QDir(images).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' '), "built-in_1");
+        EXPECT_TRUE(QFile::exists(images + "/built-in_1/127.0.0.1_kelomira.jpg"));
+    }
+}
+
 TEST(ViewerProgram, LiveRateZeroAsksTheCameraForNoPictureAndKeepsTheRememberedRate) {
     ViewerProcess viewer("offscreen");
     const QString requests = viewer.Home("requests.log");
