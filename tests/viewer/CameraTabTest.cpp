@@ -156,12 +156,18 @@ TEST_F(CameraTabs, LogInHandTheLoginToThePanelAndLogOutWhenClosed) {
     EXPECT_TRUE(QFile::exists(images_.filePath("serial_KMS-0001/127.0.0.1_kelomira.jpg")))
         << "in the folder of the serial number the camera gave at log-in";
 
-    // Every language re-captions the panel that is shown.
-    EXPECT_NE(ButtonReading("Refresh"), nullptr);
+    // Every language re-captions the panel that is shown. The generate button's caption is too narrow to
+    // say what it refreshes: its tooltip does.
+    EXPECT_NE(ButtonReading("Position"), nullptr);
+    ASSERT_NE(ButtonReading("Refresh"), nullptr);
+    EXPECT_TRUE(ButtonReading("Refresh")->toolTip().startsWith("Generate or refresh the panorama"));
     tab.SetLanguage(TextLanguage::German);
-    EXPECT_NE(ButtonReading("Erneuern"), nullptr);
+    EXPECT_NE(ButtonReading("Position"), nullptr);
+    ASSERT_NE(ButtonReading("Erneuern"), nullptr);
+    EXPECT_TRUE(ButtonReading("Erneuern")->toolTip().startsWith("Panorama erstellen oder erneuern"));
     EXPECT_NE(ButtonReading("Touren"), nullptr);
     tab.SetLanguage(TextLanguage::Keys);
+    EXPECT_NE(ButtonReading("KeloMira"), nullptr);
     EXPECT_NE(ButtonReading("w_Refresh"), nullptr);
 
     tab_.reset();
