@@ -41,18 +41,26 @@ bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QBy
     return true;
 }
 
-CameraAddress CBridgeCamera::OnvifAddress() const {
-    const QUrl url(onvifUrl_);
-    return CameraAddress{url.host(), url.port(url.scheme() == "https" ? 443 : 80)};
-}
-
-QString CBridgeCamera::OnvifAddressText() const {
-    const QUrl url(onvifUrl_);
-    return url.port() == -1 ? url.host() : OnvifAddress().ToText();
-}
-
 int CBridgeCamera::Port() const {
     return server_ ? server_->Port() : 0;
+}
+
+namespace {
+
+int DefaultPort(const QUrl& url) {
+    return url.scheme() == "https" ? 443 : 80;
+}
+
+}  // namespace
+
+CameraAddress OnvifCameraAddress(const QString& onvifUrl) {
+    const QUrl url(onvifUrl);
+    return CameraAddress{url.host(), url.port(DefaultPort(url))};
+}
+
+QString OnvifCameraAddressText(const QString& onvifUrl) {
+    const CameraAddress address = OnvifCameraAddress(onvifUrl);
+    return address.port == DefaultPort(QUrl(onvifUrl)) ? address.host : address.ToText();
 }
 
 }  // namespace kelomira::viewer

@@ -27,15 +27,16 @@ public:
     QString User() const { return "admin"; }
     const QByteArray& Password() const { return bridgePassword_; }
     const QString& OnvifUrl() const { return onvifUrl_; }
-    // The camera behind the bridge: its URL's host and port, the scheme's default when the URL names none.
-    CameraAddress OnvifAddress() const;
-    // The same as a person writes it: the port only when it is not the scheme's default.
-    QString OnvifAddressText() const;
 
 private:
     std::unique_ptr<camera::CameraServer> server_;
     QByteArray bridgePassword_;
     QString onvifUrl_;
 };
+
+// The camera an ONVIF URL names: its host and port, the scheme's default when the URL names none.
+CameraAddress OnvifCameraAddress(const QString& onvifUrl);
+// The same as a person writes it: the port only when it is not the scheme's default.
+QString OnvifCameraAddressText(const QString& onvifUrl);
 
 }  // namespace kelomira::viewer

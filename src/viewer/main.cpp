@@ -191,9 +191,10 @@ int main(int argc, char** argv) {
     }
     for (const std::unique_ptr<CBridgeCamera>& bridge : bridges) {
         // Logged in through the bridge's loopback port, shown and filed as the camera behind it.
-        CameraTabSetup setup = LoopbackTabSetup(*bridge, "ONVIF " + bridge->OnvifAddress().host);
-        setup.shownAddress = bridge->OnvifAddressText();
-        setup.folderAddress = bridge->OnvifAddress();
+        const CameraAddress camera = OnvifCameraAddress(bridge->OnvifUrl());
+        CameraTabSetup setup = LoopbackTabSetup(*bridge, "ONVIF " + camera.host);
+        setup.shownAddress = OnvifCameraAddressText(bridge->OnvifUrl());
+        setup.folderAddress = camera;
         tabs << window.AddCamera(setup, false, false);
     }
     window.resize(window.sizeHint());

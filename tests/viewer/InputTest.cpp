@@ -1,5 +1,6 @@
 // What the viewer makes of what it is given: camera addresses, password files, its command line, the image
 // directory and the remembered cameras.
+#include "BridgeCamera.h"
 #include "CameraAddress.h"
 #include "ImageDirectory.h"
 #include "PanoramaFolder.h"
@@ -384,4 +385,25 @@ TEST(PanoramaFolder, NamedByTheFixedFolderElseTheSerialNumberElseTheAddress) {
         EXPECT_FALSE(folder.contains('/') || folder.contains("..")) << folder.toStdString();
     }
     EXPECT_NE(BuiltInCameraFolderName(1), BuiltInCameraFolderName(2));
+}
+
+// A bridged camera is shown and filed as the camera its URL names, not as the bridge.
+TEST(OnvifCamera, IsTheHostAndPortOfItsUrl) {
+    struct Row {
+        const char* url;
+        CameraAddress address;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"http://192.0.2.7/onvif/device_service", {"192.0.2.7", 80}, "192.0.2.7"},
+        {"https://cam.local/onvif/device_service", {"cam.local", 443}, "cam.local"},
+        {"http://192.0.2.7:8080/onvif/device_service", {"192.0.2.7", 8080}, "192.0.2.7:8080"},
+        {"https://[2001:db8::7]:8443/onvif", {"2001:db8::7", 8443}, "[2001:db8::7]:8443"},
+        {"http://cam.local:80/onvif", {"cam.local", 80}, "cam.local"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(OnvifCameraAddress(row.url), row.address);
+        EXPECT_EQ(OnvifCameraAddressText(row.url), row.text);
+    }
 }
