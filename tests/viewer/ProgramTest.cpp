@@ -124,7 +124,7 @@ TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
 
 // Long enough for the panorama to come down after the log-in, which takes a sanitizer's build a while.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr const char* kPanoramaDownloadMs = "2500";
+constexpr const char* kPanoramaDownloadMs = "1500";
 #else
 constexpr const char* kPanoramaDownloadMs = "800";
 #endif
