@@ -12,22 +12,22 @@ bool IsAsciiLetterOrDigit(QChar c) {
     return c.unicode() < 128 && c.isLetterOrNumber();
 }
 
-// The serial number as a folder name's part, or empty when it names no camera.
-QString SerialPart(const QString& serialNumber) {
+// The serial number made safe in a folder name, or empty when it names no camera.
+QString SafeSerial(const QString& serialNumber) {
     const QString serial = serialNumber.trimmed();
     if (serial.isEmpty() || serial.size() > kMostSerialCharacters)
         return QString();
     bool named = false;
-    QString part;
+    QString safe;
     for (const QChar c : serial) {
         if (c.category() == QChar::Other_Control)
             return QString();
         named = named || (IsAsciiLetterOrDigit(c) && c != '0');
         const bool kept =
-            IsAsciiLetterOrDigit(c) || c == '-' || c == '_' || (c == '.' && !part.endsWith('.'));
-        part += kept ? c : QChar('_');
+            IsAsciiLetterOrDigit(c) || c == '-' || c == '_' || (c == '.' && !safe.endsWith('.'));
+        safe += kept ? c : QChar('_');
     }
-    return named ? part : QString();
+    return named ? safe : QString();
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ QString SerialPart(const QString& serialNumber) {
 QString PanoramaFolderName(const PanoramaFolderSource& source) {
     if (!source.fixedFolder.isEmpty())
         return source.fixedFolder;
-    const QString serial = SerialPart(source.serialNumber);
+    const QString serial = SafeSerial(source.serialNumber);
     return serial.isEmpty() ? CameraFolderName(source.address) : kSerialPrefix + serial;
 }
 
