@@ -3,6 +3,7 @@
 #include "OnvifBridge.h"
 
 #include <QRandomGenerator>
+#include <QUrl>
 
 namespace kelomira::viewer {
 
@@ -42,6 +43,24 @@ bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QBy
 
 int CBridgeCamera::Port() const {
     return server_ ? server_->Port() : 0;
+}
+
+namespace {
+
+int DefaultPort(const QUrl& url) {
+    return url.scheme() == "https" ? 443 : 80;
+}
+
+}  // namespace
+
+CameraAddress OnvifCameraAddress(const QString& onvifUrl) {
+    const QUrl url(onvifUrl);
+    return CameraAddress{url.host(), url.port(DefaultPort(url))};
+}
+
+QString OnvifCameraAddressText(const QString& onvifUrl) {
+    const CameraAddress address = OnvifCameraAddress(onvifUrl);
+    return address.port == DefaultPort(QUrl(onvifUrl)) ? address.host : address.ToText();
 }
 
 }  // namespace kelomira::viewer

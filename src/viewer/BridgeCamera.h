@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraAddress.h"
 #include "CameraServer.h"
 
 #include <QByteArray>
@@ -32,5 +33,10 @@ private:
     QByteArray bridgePassword_;
     QString onvifUrl_;
 };
+
+// The camera an ONVIF URL names: its host and port, the scheme's default when the URL names none.
+CameraAddress OnvifCameraAddress(const QString& onvifUrl);
+// The same as a person writes it: the port only when it is not the scheme's default.
+QString OnvifCameraAddressText(const QString& onvifUrl);
 
 }  // namespace kelomira::viewer

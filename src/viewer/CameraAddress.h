@@ -16,9 +16,9 @@ struct CameraAddress {
     bool operator==(const CameraAddress&) const = default;
 };
 
-// The folder of a camera's panorama files inside the viewer's image directory: "host-port", with every
-// character a file name should not hold made '_'. The module names its files after the address alone, so
-// two cameras on one host need folders of their own.
+// The folder of the panorama files of a camera that gives no usable serial number (PanoramaFolder.h):
+// "host-port", with every character a file name should not hold made '_'. The module names its files after
+// the host alone, so two cameras on one host need folders of their own.
 QString CameraFolderName(const CameraAddress& address);
 
 // Checks a host as the stream-client library takes it: a name of letters, digits, '.' and '-', an IPv4

@@ -3,6 +3,7 @@
 #include "LivePanePlacement.h"
 #include "LivePicturePane.h"
 #include "LoginMessages.h"
+#include "PanoramaFolder.h"
 #include "PasswordFile.h"
 #include "SnapshotUrl.h"
 #include "TabNotice.h"
@@ -91,13 +92,17 @@ CCameraTab::~CCameraTab() {
 }
 
 QString CCameraTab::Title() const {
-    return setup_.title.isEmpty() ? setup_.address.ToText() : setup_.title;
+    return setup_.title.isEmpty() ? ShownAddress() : setup_.title;
+}
+
+QString CCameraTab::ShownAddress() const {
+    return setup_.shownAddress.isEmpty() ? setup_.address.ToText() : setup_.shownAddress;
 }
 
 QString CCameraTab::StatusText() const {
     static const char* const kStates[] = {"Not logged in", "Logging in...",        "Logged in",
                                           "Log-in failed", "Camera not answering", "Logged out"};
-    return setup_.address.ToText() + "  ·  user " + setup_.user + "  ·  " + kStates[static_cast<int>(state_)];
+    return ShownAddress() + "  ·  user " + setup_.user + "  ·  " + kStates[static_cast<int>(state_)];
 }
 
 void CCameraTab::Connect() {
@@ -160,7 +165,7 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
     }
     const int previous = handle_;
     handle_ = outcome.handle;
-    if (!ShowPanel(handle_))
+    if (!ShowPanel(handle_, outcome.serialNumber))
         return;
     // Only now that the panel holds the new login can the old one go.
     worker_.Logout(previous);
@@ -175,7 +180,7 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
     emit StateChanged();
 }
 
-bool CCameraTab::ShowPanel(int handle) {
+bool CCameraTab::ShowPanel(int handle, const QString& serialNumber) {
     const QByteArray host = setup_.address.host.toUtf8();
     if (!panel_) {
         panel_ = module_.CreatePanel();
@@ -189,7 +194,10 @@ bool CCameraTab::ShowPanel(int handle) {
         // The host's calling order: parent, login, image directory, texts, show.
         panel_->SetParentWindow(panelHost_);
         panel_->AttachLogin(host.constData(), setup_.address.port, handle);
-        const QString folder = QDir(imageDirectory_).filePath(CameraFolderName(setup_.address));
+        const CameraAddress& own =
+            setup_.folderAddress.host.isEmpty() ? setup_.address : setup_.folderAddress;
+        const QString folder =
+            QDir(imageDirectory_).filePath(PanoramaFolderName({setup_.fixedFolder, serialNumber, own}));
         panel_->SetImageDirectory(QFile::encodeName(folder).constData());
         panel_->SetTextLookup(HostTextLookup(), HostTextLookupData(language_));
     } else {
@@ -282,7 +290,7 @@ void CCameraTab::Logout() {
     ++attempt_;
     HidePanel();
     EndLogin();
-    ShowNotice(State::LoggedOut, "Logged out of " + setup_.address.ToText() + ".");
+    ShowNotice(State::LoggedOut, "Logged out of " + ShownAddress() + ".");
 }
 
 void CCameraTab::SetLivePictureRate(int picturesPerSecond) {
@@ -318,8 +326,7 @@ void CCameraTab::OnSessionChecked(int error) {
 void CCameraTab::ShowNotice(State state, const QString& message) {
     state_ = state;
     message_ = message;
-    const QString where =
-        Title() == setup_.address.ToText() ? Title() : Title() + " (" + setup_.address.ToText() + ")";
+    const QString where = Title() == ShownAddress() ? Title() : Title() + " (" + ShownAddress() + ")";
     switch (state) {
         case State::Idle:
             notice_->Show(where, "Not logged in.", false);

@@ -32,6 +32,13 @@ struct CameraTabSetup {
     PasswordSource password;
     QString title;        // the tab's name; the address when empty
     QString snapshotUrl;  // the camera's live picture; empty: /snapshot.jpg on its port
+    // The camera as the user knows it, in the status line and notices, where address is a bridge's on
+    // loopback: the real camera's host, and its port unless the default. Empty: address.
+    QString shownAddress;
+    // The panorama folder: fixedFolder when given, else named after the serial number the camera reports at
+    // log-in, else after folderAddress (empty host: address), the real camera's where address is a bridge's.
+    QString fixedFolder;
+    CameraAddress folderAddress;
 };
 
 // One camera: its tab page is the panel's parent window. The tab logs in off the user-interface thread,
@@ -89,7 +96,7 @@ signals:
 
 private:
     void OnLoginDone(int attempt, const LoginOutcome& outcome);
-    bool ShowPanel(int handle);
+    bool ShowPanel(int handle, const QString& serialNumber);
     void HidePanel();
     void CheckSession();
     void OnSessionChecked(int error);
@@ -99,6 +106,7 @@ private:
     void PlaceLivePicture();
     // Says, while the panel is collapsed, how much room it needs; returns the room the notice takes.
     QRect PlaceCollapsedNotice(bool collapsed);
+    QString ShownAddress() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const CModuleLibrary& module_;

@@ -5,10 +5,12 @@
 namespace kelomira::viewer {
 namespace {
 
-// The mode buttons are 55 pixels wide: their texts stay short. The refusal text is followed by the camera's
-// movement function and its number, as in "... Auto scan 2!".
+// The mode buttons and the generate button are 55 pixels wide: their texts stay short, since a longer one is
+// squeezed to fit rather than wrapped, and the generate button's tooltip says what "Refresh" renews. The
+// position mode's key is the product's name. The refusal text is followed by the camera's movement function
+// and its number, as in "... Auto scan 2!".
 constexpr HostText kHostTexts[] = {
-    {"KeloMira", "KeloMira", "KeloMira"},
+    {"KeloMira", "Position", "Position"},
     {"w_Preset", "Presets", "Presets"},
     {"w_Auto-Tour", "Tours", "Touren"},
     {"w_Refresh", "Refresh", "Erneuern"},
@@ -39,8 +41,8 @@ constexpr HostText kHostTexts[] = {
      "Presets: eine gespeicherte Position der Kamera anfahren"},
     {"tip_TourMode", "Tours: show, start and stop the camera's tours",
      "Touren: die Touren der Kamera zeigen, starten und beenden"},
-    {"tip_Generate", "Have the camera build a new panorama of its whole field",
-     "Die Kamera ein neues Panorama ihres ganzen Bereichs erstellen lassen"},
+    {"tip_Generate", "Generate or refresh the panorama: the camera builds a new one of its whole field",
+     "Panorama erstellen oder erneuern: die Kamera nimmt ihren ganzen Bereich neu auf"},
     {"tip_SizeSlider", "The panel's size", "Die Größe des Panels"},
     {"tip_GotoBadge", "Click the panorama to turn the camera there",
      "Ins Panorama klicken, um die Kamera dorthin zu drehen"},
@@ -52,6 +54,8 @@ constexpr HostText kHostTexts[] = {
     {"tip_PreviousPresets", "The previous page of presets", "Die vorige Seite der Presets"},
     {"tip_NextPresets", "The next page of presets", "Die nächste Seite der Presets"},
     {"tip_TourSlot", "Show this tour's path on the panorama", "Den Weg dieser Tour im Panorama zeigen"},
+    {"note_NoDirectControl", "This camera cannot be steered from the keyboard or the wheel",
+     "Diese Kamera lässt sich nicht mit der Tastatur oder dem Mausrad steuern"},
     {"note_PresetsFixed", "The presets cannot be changed on this camera",
      "Die Presets dieser Kamera lassen sich nicht ändern"},
     {"note_PresetSaveRefused", "The camera did not save the preset",

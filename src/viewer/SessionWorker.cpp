@@ -44,8 +44,11 @@ void CSessionWorker::Login(LoginRequest request, QObject* receiver, std::functio
             CLIENT_LoginEx(request.host.toUtf8().constData(), request.port, request.user.toUtf8().constData(),
                            request.password.constData(), 0, nullptr, &info, request.port, &outcome.error);
         request.password.fill('\0');
-        if (outcome.handle > 0)
+        if (outcome.handle > 0) {
             outcome.error = 0;
+            outcome.serialNumber =
+                QString::fromUtf8(info.serialNumber, qstrnlen(info.serialNumber, sizeof info.serialNumber));
+        }
         QMetaObject::invokeMethod(this, [this, target = std::move(target), done = std::move(done), outcome] {
             Finished();
             --busy_;

@@ -18,8 +18,9 @@ struct LoginRequest {
 };
 
 struct LoginOutcome {
-    int handle = 0;  // greater than 0 on success
-    int error = 0;   // a Morvane.h code
+    int handle = 0;        // greater than 0 on success
+    int error = 0;         // a Morvane.h code
+    QString serialNumber;  // as the camera gave it on success; may be empty
 };
 
 // Talks to cameras off the user-interface thread: log-ins, log-outs and the check that a session still

@@ -83,6 +83,19 @@ const QCommandLineOption kOnvifSettings(
 // For tests: the built-in camera's scenario, such as a short panorama generation.
 const QCommandLineOption kCameraScenario("camera-scenario", "The built-in camera's scenario (JSON).", "JSON");
 
+// Qt's own options, such as -platform offscreen: the command line is read before the application exists,
+// which takes these out of it and acts on them itself.
+const char* const kQtOptionsWithValue[] = {
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "style",           "stylesheet",         "display"};
+const char* const kQtFlags[] = {"reverse", "widgetcount"};
+
+void AddHidden(QCommandLineParser& parser, QCommandLineOption option) {
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+}
+
 }  // namespace
 
 CViewerCommandLine::CViewerCommandLine() {
@@ -94,17 +107,30 @@ CViewerCommandLine::CViewerCommandLine() {
         "user, never a password.");
     parser_.addHelpOption();
     parser_.addVersionOption();
-    QCommandLineOption hidden = kCameraScenario;
-    hidden.setFlags(QCommandLineOption::HiddenFromHelp);
     parser_.addOptions({kCamera, kBuiltInCameras, kSnapshotUrl, kUser, kPasswordFile, kImageDir, kLanguage,
                         kLayout, kLiveRate, kScreenshot, kAfter, kRequestLog, kOnvif, kOnvifUser,
-                        kOnvifPasswordFile, kOnvifSettings, hidden});
+                        kOnvifPasswordFile, kOnvifSettings});
+    AddHidden(parser_, kCameraScenario);
+    // Qt writes its options with one dash: -platform is one word, not -p -l -a ...
+    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char* name : kQtOptionsWithValue)
+        AddHidden(parser_, QCommandLineOption(name, QString(), "value"));
+    for (const char* name : kQtFlags)
+        AddHidden(parser_, QCommandLineOption(name, QString()));
+}
+
+QString CViewerCommandLine::HelpText() const {
+    // Without an application Qt names the program <executable_name>.
+    QString text = parser_.helpText();
+    text.replace("<executable_name>", programName_);
+    return text;
 }
 
 CViewerCommandLine::Outcome CViewerCommandLine::Parse(const QStringList& arguments) {
+    programName_ = arguments.value(0, "kelomira-viewer");
     if (!parser_.parse(arguments))
         return Outcome::Error;
-    if (parser_.isSet("help"))
+    if (parser_.isSet("help") || parser_.isSet("help-all"))
         return Outcome::Help;
     if (parser_.isSet("version"))
         return Outcome::Version;

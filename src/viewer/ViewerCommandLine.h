@@ -40,7 +40,7 @@ struct ViewerOptions {
     QStringList problems;
 };
 
-// The viewer's command line.
+// The viewer's command line, read before the application exists: help, version and errors need no display.
 class CViewerCommandLine {
 public:
     enum class Outcome { Run, Help, Version, Error };
@@ -50,7 +50,7 @@ public:
     // arguments start with the program's name.
     Outcome Parse(const QStringList& arguments);
     const ViewerOptions& Options() const { return options_; }
-    QString HelpText() const { return parser_.helpText(); }
+    QString HelpText() const;
     QString ErrorText() const { return parser_.errorText(); }
 
 private:
@@ -60,6 +60,7 @@ private:
     void ReadOnvifValues();
 
     QCommandLineParser parser_;
+    QString programName_;
     ViewerOptions options_;
 };
 

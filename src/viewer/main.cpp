@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "ModuleLibrary.h"
 #include "Morvane.h"
+#include "PanoramaFolder.h"
 #include "PasswordFile.h"
 #include "ScreenshotTaker.h"
 #include "SessionWorker.h"
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <malloc.h>
 
@@ -113,17 +113,15 @@ TextLanguage SystemTextLanguage() {
 
 int main(int argc, char** argv) {
     SetUpAllocator();
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName("KeloMira");
-    QApplication::setApplicationName("kelomira-viewer");
-    QApplication::setApplicationDisplayName("KeloMira Viewer");
-    QApplication::setApplicationVersion(KELOMIRA_VERSION);
-    QApplication::setDesktopFileName("kelomira-viewer");
-    QApplication::setWindowIcon(QIcon(":/kelomira-viewer/icon.png"));
-    QApplication::setStyle("Fusion");
-
+    // The command line is read before the application exists: help, version and errors need no display.
+    QCoreApplication::setOrganizationName("KeloMira");
+    QCoreApplication::setApplicationName("kelomira-viewer");
+    QCoreApplication::setApplicationVersion(KELOMIRA_VERSION);
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments << QString::fromLocal8Bit(argv[k]);
     CViewerCommandLine commandLine;
-    switch (commandLine.Parse(QApplication::arguments())) {
+    switch (commandLine.Parse(arguments)) {
         case CViewerCommandLine::Outcome::Help:
             Print(stdout, commandLine.HelpText());
             return 0;
@@ -136,6 +134,12 @@ int main(int argc, char** argv) {
         case CViewerCommandLine::Outcome::Run:
             break;
     }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName("KeloMira Viewer");
+    QApplication::setDesktopFileName("kelomira-viewer");
+    QApplication::setWindowIcon(QIcon(":/kelomira-viewer/icon.png"));
+    QApplication::setStyle("Fusion");
     const ViewerOptions& options = commandLine.Options();
 
     // A settings file this viewer cannot use is kept for the viewer that can; this run's go beside it.
@@ -190,9 +194,13 @@ int main(int argc, char** argv) {
 
     QList<CCameraTab*> tabs;
     for (const std::unique_ptr<CBuiltInCamera>& camera : builtInCameras) {
-        const QString title = builtInCount == 1 ? QString("Built-in camera")
-                                                : QString("Built-in camera %1").arg(tabs.size() + 1);
-        tabs << window.AddCamera(LoopbackTabSetup(*camera, title), false, false);
+        const int k = static_cast<int>(tabs.size()) + 1;
+        const QString title =
+            builtInCount == 1 ? QString("Built-in camera") : QString("Built-in camera %1").arg(k);
+        CameraTabSetup setup = LoopbackTabSetup(*camera, title);
+        // Its port is new each run and its serial number that of every built-in camera.
+        setup.fixedFolder = BuiltInCameraFolderName(k);
+        tabs << window.AddCamera(setup, false, false);
     }
     PasswordSource password;
     if (!options.passwordFile.isEmpty()) {
@@ -200,17 +208,29 @@ int main(int argc, char** argv) {
         password.filePath = options.passwordFile;
     }
     for (qsizetype k = 0; k < options.cameras.size(); ++k) {
-        const CameraTabSetup setup{options.cameras[k], options.user, password, QString(),
-                                   options.snapshotUrls.value(k)};
+        CameraTabSetup setup;
+        setup.address = options.cameras[k];
+        setup.user = options.user;
+        setup.password = password;
+        setup.snapshotUrl = options.snapshotUrls.value(k);
         tabs << window.AddCamera(setup, true, false);
     }
     for (const OpenCamera& camera : reopened) {
-        const CameraTabSetup setup{camera.address, camera.user, password, QString(), camera.snapshotUrl};
+        CameraTabSetup setup;
+        setup.address = camera.address;
+        setup.user = camera.user;
+        setup.password = password;
+        setup.snapshotUrl = camera.snapshotUrl;
         tabs << window.AddCamera(setup, true, false);
     }
-    for (const std::unique_ptr<CBridgeCamera>& bridge : bridges)
-        tabs << window.AddCamera(LoopbackTabSetup(*bridge, "ONVIF " + QUrl(bridge->OnvifUrl()).host()), false,
-                                 false);
+    for (const std::unique_ptr<CBridgeCamera>& bridge : bridges) {
+        // Logged in through the bridge's loopback port, shown and filed as the camera behind it.
+        const CameraAddress camera = OnvifCameraAddress(bridge->OnvifUrl());
+        CameraTabSetup setup = LoopbackTabSetup(*bridge, "ONVIF " + camera.host);
+        setup.shownAddress = OnvifCameraAddressText(bridge->OnvifUrl());
+        setup.folderAddress = camera;
+        tabs << window.AddCamera(setup, false, false);
+    }
     window.PlaceOnScreen();
     window.show();
     for (const QString& text : problems)

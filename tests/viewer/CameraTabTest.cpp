@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -78,9 +79,10 @@ protected:
         camera_.reset();
     }
 
-    void StartCamera(int port) {
+    void StartCamera(int port, std::string serialNumber = "KMS-0001") {
         kelomira::camera::CameraOptions options;
         options.port = port;
+        options.serialNumber = std::move(serialNumber);
         options.password = kPassword;
         options.keyIterations = 10000;
         options.scenarioText = R"({"panorama": {"ready": true}})";
@@ -154,15 +156,21 @@ TEST_F(CameraTabs, LogInHandTheLoginToThePanelAndLogOutWhenClosed) {
     EXPECT_TRUE(View()->isVisible());
     EXPECT_EQ(View()->size(), QSize(526, 143)) << "compact, in the tab's page";
     QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox(), 5000);
-    EXPECT_TRUE(QFile::exists(
-        images_.filePath("127.0.0.1-" + QString::number(camera_->Port()) + "/127.0.0.1_kelomira.jpg")));
+    EXPECT_TRUE(QFile::exists(images_.filePath("serial_KMS-0001/127.0.0.1_kelomira.jpg")))
+        << "in the folder of the serial number the camera gave at log-in";
 
-    // Every language re-captions the panel that is shown.
-    EXPECT_NE(ButtonReading("Refresh"), nullptr);
+    // Every language re-captions the panel that is shown. The generate button's caption is too narrow to
+    // say what it refreshes: its tooltip does.
+    EXPECT_NE(ButtonReading("Position"), nullptr);
+    ASSERT_NE(ButtonReading("Refresh"), nullptr);
+    EXPECT_TRUE(ButtonReading("Refresh")->toolTip().startsWith("Generate or refresh the panorama"));
     tab.SetLanguage(TextLanguage::German);
-    EXPECT_NE(ButtonReading("Erneuern"), nullptr);
+    EXPECT_NE(ButtonReading("Position"), nullptr);
+    ASSERT_NE(ButtonReading("Erneuern"), nullptr);
+    EXPECT_TRUE(ButtonReading("Erneuern")->toolTip().startsWith("Panorama erstellen oder erneuern"));
     EXPECT_NE(ButtonReading("Touren"), nullptr);
     tab.SetLanguage(TextLanguage::Keys);
+    EXPECT_NE(ButtonReading("KeloMira"), nullptr);
     EXPECT_NE(ButtonReading("w_Refresh"), nullptr);
 
     tab_.reset();
@@ -170,6 +178,36 @@ TEST_F(CameraTabs, LogInHandTheLoginToThePanelAndLogOutWhenClosed) {
     worker_.reset();
     EXPECT_EQ(camera_->SessionCount(), 0u);
     EXPECT_EQ(camera_->CountRequests("logout"), 1u) << "the panel leaves a login it was given alone";
+}
+
+// A bridged ONVIF camera: logged in to on loopback, shown and filed as the camera behind the bridge.
+TEST_F(CameraTabs, ATabShowsTheAddressItIsGivenAndLogsInWhereItIsTold) {
+    camera_.reset();
+    StartCamera(0, "");  // a camera without a serial number
+    CameraTabSetup setup;
+    setup.address = {"127.0.0.1", camera_->Port()};
+    setup.password.kind = PasswordSource::Known;
+    setup.password.known = kPassword;
+    setup.shownAddress = "192.0.2.7";
+    setup.folderAddress = {"192.0.2.7", 80};
+    tab_ = std::make_unique<CCameraTab>(module_, *worker_, setup, images_.path(), TextLanguage::English);
+    tab_->resize(700, 260);
+    tab_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab_.get()));
+    const QString loopback = "127.0.0.1";
+    EXPECT_EQ(tab_->Title(), "192.0.2.7");
+    EXPECT_TRUE(NoticeText().contains("192.0.2.7")) << NoticeText().toStdString();
+
+    tab_->Connect();
+    QTRY_VERIFY_WITH_TIMEOUT(tab_->CurrentState() == CCameraTab::State::LoggedIn, 10000);
+    EXPECT_EQ(camera_->CountRequests("login"), 1u);
+    EXPECT_EQ(tab_->StatusText(), "192.0.2.7  ·  user admin  ·  Logged in");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(images_.filePath("192.0.2.7-80/127.0.0.1_kelomira.jpg")), 5000);
+    EXPECT_EQ(QDir(images_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"192.0.2.7-80"});
+
+    tab_->Logout();
+    EXPECT_TRUE(NoticeText().contains("Logged out of 192.0.2.7.")) << NoticeText().toStdString();
+    EXPECT_FALSE((NoticeText() + tab_->StatusText()).contains(loopback));
 }
 
 TEST_F(CameraTabs, TheWindowGoesOnWhileALogInWaits) {

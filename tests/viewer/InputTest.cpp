@@ -1,7 +1,9 @@
 // What the viewer makes of what it is given: camera addresses, password files, its command line, the image
 // directory and the remembered cameras.
+#include "BridgeCamera.h"
 #include "CameraAddress.h"
 #include "ImageDirectory.h"
+#include "PanoramaFolder.h"
 #include "PasswordFile.h"
 #include "RememberedCameras.h"
 #include "SnapshotUrl.h"
@@ -204,6 +206,11 @@ TEST(CommandLine, ReadsEveryOptionAndNamesEachBadValue) {
          0,
          {"--onvif \"192.0.2.7\" is not an http or https URL", "holds a user or password"}},
         {"ONVIF settings without a camera", {"--onvif-user", "op"}, 0, 1, {"have no effect without --onvif"}},
+        {"Qt's own options, left to the application",
+         {"-platform", "offscreen", "-style=Fusion", "-reverse", "-camera", "h:1"},
+         1,
+         0,
+         {}},
     };
     for (const CommandLineRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -341,4 +348,62 @@ TEST(CameraFolder, EachCameraOfAHostGetsAFolderOfItsOwn) {
     EXPECT_EQ(CameraFolderName({"cam-7.local", 80}), "cam-7.local-80");
     EXPECT_EQ(CameraFolderName({"fe80::1", 80}), "fe80__1-80");
     EXPECT_EQ(CameraFolderName({"../etc", 80}), ".._etc-80") << "no separator leaves the image directory";
+}
+
+TEST(PanoramaFolder, NamedByTheFixedFolderElseTheSerialNumberElseTheAddress) {
+    struct Row {
+        const char* name;
+        PanoramaFolderSource source;
+        QString folder;
+    };
+    const CameraAddress address{"192.0.2.7", 8080};
+    const QString fallback = "192.0.2.7-8080";
+    const Row rows[] = {
+        {"a serial number", {"", "KMS-0001", address}, "serial_KMS-0001"},
+        {"trimmed, its dots and underscores kept",
+         {"", " DS-2CD.2143_G0 ", address},
+         "serial_DS-2CD.2143_G0"},
+        {"a separator, two dots, a space, an umlaut", {"", "../a/b c..ü", address}, "serial_.__a_b_c.__"},
+        {"empty", {"", "", address}, fallback},
+        {"blank", {"", "  \t ", address}, fallback},
+        {"never given one", {"", "000-000", address}, fallback},
+        {"dots alone", {"", "..", address}, fallback},
+        {"a control character", {"", "AB\tCD", address}, fallback},
+        {"longer than any camera's", {"", QString(kMostSerialCharacters + 1, 'A'), address}, fallback},
+        {"as long as may be",
+         {"", QString(kMostSerialCharacters, 'A'), address},
+         "serial_" + QString(kMostSerialCharacters, 'A')},
+        {"a fixed folder over the serial number",
+         {BuiltInCameraFolderName(2), "KMS-0001", address},
+         "built-in_2"},
+        {"an IPv6 camera without one", {"", "", {"fe80::1", 80}}, "fe80__1-80"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = PanoramaFolderName(row.source);
+        EXPECT_EQ(folder, row.folder);
+        EXPECT_FALSE(folder.contains('/') || folder.contains("..")) << folder.toStdString();
+    }
+    EXPECT_NE(BuiltInCameraFolderName(1), BuiltInCameraFolderName(2));
+}
+
+// A bridged camera is shown and filed as the camera its URL names, not as the bridge.
+TEST(OnvifCamera, IsTheHostAndPortOfItsUrl) {
+    struct Row {
+        const char* url;
+        CameraAddress address;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"http://192.0.2.7/onvif/device_service", {"192.0.2.7", 80}, "192.0.2.7"},
+        {"https://cam.local/onvif/device_service", {"cam.local", 443}, "cam.local"},
+        {"http://192.0.2.7:8080/onvif/device_service", {"192.0.2.7", 8080}, "192.0.2.7:8080"},
+        {"https://[2001:db8::7]:8443/onvif", {"2001:db8::7", 8443}, "[2001:db8::7]:8443"},
+        {"http://cam.local:80/onvif", {"cam.local", 80}, "cam.local"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(OnvifCameraAddress(row.url), row.address);
+        EXPECT_EQ(OnvifCameraAddressText(row.url), row.text);
+    }
 }

@@ -45,11 +45,17 @@ QByteArray StartCameraProgram(QProcess& camera, const QStringList& arguments, co
     return ReadWhenWritten(portFile, 10000).trimmed();
 }
 
-TEST(ViewerProgram, HelpExplainsEveryOption) {
+// Help, version and a mistyped option are answered before any window exists, so on a machine without a
+// display too.
+TEST(ViewerProgram, HelpVersionAndBadOptionsNeedNoDisplay) {
     ViewerProcess viewer("offscreen");
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        viewer.Unset(name);
     const Finished help = viewer.Run({"--help"});
     ASSERT_TRUE(help.inTime);
-    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.exitCode, 0) << help.errors.toStdString();
+    EXPECT_TRUE(help.output.startsWith("Usage: " KELOMIRA_BIN_DIR "/kelomira-viewer [options]"))
+        << help.output.toStdString();
     for (const char* option :
          {"--camera <HOST:PORT>", "--built-in-cameras <N>", "--user <NAME>", "--password-file <FILE>",
           "--image-dir <DIR>", "--snapshot-url <URL>", "--lang <en|de|keys>", "--live-rate <N>",
@@ -58,10 +64,17 @@ TEST(ViewerProgram, HelpExplainsEveryOption) {
           "IPv6 address goes in"})
         EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
     EXPECT_FALSE(help.output.contains("--camera-scenario")) << "a test's option stays out of the help";
+    EXPECT_FALSE(help.output.contains("-platform") || help.output.contains("-reverse"))
+        << "nor do Qt's options";
 
     const Finished version = viewer.Run({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.exitCode, 0) << version.errors.toStdString();
     EXPECT_EQ(version.output.trimmed(), "kelomira-viewer " KELOMIRA_VERSION);
+
+    const Finished bad = viewer.Run({"--colour", "red"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.output.isEmpty());
+    EXPECT_EQ(bad.errors.trimmed(), "kelomira-viewer: Unknown option 'colour'.\nSee kelomira-viewer --help.");
 }
 
 TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
@@ -107,6 +120,29 @@ TEST(ViewerProgram, ScreenshotShowsTheBuiltInCamerasPanoramaWithTheViewBox) {
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("\"method\":\"login\""));
     EXPECT_TRUE(logged.contains("\"method\":\"logout\"")) << "the viewer logs out as it quits";
+}
+
+// Long enough for the panorama to come down after the log-in, which takes a sanitizer's build a while.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* kPanoramaDownloadMs = "1500";
+#else
+constexpr const char* kPanoramaDownloadMs = "800";
+#endif
+
+// The built-in camera gets a new port each run and reports the serial number every built-in camera does: its
+// panoramas still go to one folder, the same every run.
+TEST(ViewerProgram, TheBuiltInCameraKeepsOnePanoramaFolderFromRunToRun) {
+    ViewerProcess viewer("offscreen");
+    const QString images = viewer.Home("images");
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const Finished finished = viewer.Run(
+            {"--image-dir", images, "--screenshot", viewer.Home("shot.png"), "--after", kPanoramaDownloadMs});
+        ASSERT_TRUE(finished.inTime);
+        ASSERT_EQ(finished.exitCode, 0) << finished.errors.toStdString();
+        EXPECT_EQ(QDir(images).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' '), "built-in_1");
+        EXPECT_TRUE(QFile::exists(images + "/built-in_1/127.0.0.1_kelomira.jpg"));
+    }
 }
 
 TEST(ViewerProgram, LiveRateZeroAsksTheCameraForNoPictureAndKeepsTheRememberedRate) {

@@ -45,6 +45,7 @@ public:
     }
 
     void Set(const QString& name, const QString& value) { environment_.insert(name, value); }
+    void Unset(const QString& name) { environment_.remove(name); }
     QString Home(const QString& name) const { return home_.filePath(name); }
 
     void Start(const QStringList& arguments) {
