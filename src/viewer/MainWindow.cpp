@@ -47,9 +47,9 @@ QIcon StateIcon(CCameraTab::State state) {
     QColor colour(150, 150, 150);
     if (state == CCameraTab::State::LoggedIn)
         colour = QColor(40, 170, 60);
-    else if (state == CCameraTab::State::Connecting)
+    else if (state == CCameraTab::State::Connecting || state == CCameraTab::State::Lost)
         colour = QColor(230, 170, 20);
-    else if (state == CCameraTab::State::Failed || state == CCameraTab::State::Lost)
+    else if (state == CCameraTab::State::Failed)
         colour = QColor(210, 50, 40);
     QPixmap dot(12, 12);
     dot.fill(Qt::transparent);
