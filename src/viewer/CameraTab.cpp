@@ -3,6 +3,8 @@
 #include "LivePanePlacement.h"
 #include "LivePicturePane.h"
 #include "LoginMessages.h"
+#include "Morvane.h"
+#include "OutageCover.h"
 #include "PanoramaFolder.h"
 #include "PasswordFile.h"
 #include "SnapshotUrl.h"
@@ -18,6 +20,11 @@
 #include <algorithm>
 
 namespace kelomira::viewer {
+namespace {
+
+constexpr int kCountdownTickMs = 250;
+
+}  // namespace
 
 CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, CameraTabSetup setup,
                        QString imageDirectory, TextLanguage language, QWidget* parent)
@@ -29,6 +36,7 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
       language_(language),
       panelHost_(new QWidget(this)),
       notice_(new CTabNotice(panelHost_)),
+      cover_(new COutageCover(QColor::fromRgb(kStageColour), panelHost_)),
       livePicture_(new CLivePicturePane(panelHost_)),
       collapsedNotice_(new QLabel(panelHost_)) {
     // The panel places and sizes itself inside its parent; the layout only centres the notice.
@@ -54,6 +62,7 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
     collapsedNotice_->setPalette(card);
     collapsedNotice_->setAutoFillBackground(true);
     collapsedNotice_->hide();
+    cover_->hide();
     panelHost_->installEventFilter(this);
     connect(livePicture_, &CLivePicturePane::PictureShapeChanged, this, &CCameraTab::PlaceLivePicture);
     auto* row = new QHBoxLayout(this);
@@ -62,9 +71,13 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
 
     connect(notice_, &CTabNotice::ReconnectClicked, this, &CCameraTab::Connect);
     connect(notice_, &CTabNotice::LoginAsClicked, this,
-            [this] { emit PasswordNeeded("Log in to " + setup_.address.ToText() + "."); });
+            [this] { emit PasswordNeeded("Log in to " + ShownAddress() + "."); });
     sessionTimer_.setInterval(kSessionCheckMs);
     connect(&sessionTimer_, &QTimer::timeout, this, &CCameraTab::CheckSession);
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, &CCameraTab::RetryNow);
+    countdown_.setInterval(kCountdownTickMs);
+    connect(&countdown_, &QTimer::timeout, this, &CCameraTab::ShowOutageNotice);
     ShowNotice(State::Idle, QString());
 }
 
@@ -82,6 +95,10 @@ QString CCameraTab::LivePictureUrl() const {
 
 CCameraTab::~CCameraTab() {
     sessionTimer_.stop();
+    retryTimer_.stop();
+    countdown_.stop();
+    ForgetAcceptedPassword();
+    loginPassword_.fill('\0');
     // The panel's view goes with the panel: there is no picture to place around it any more.
     panelHost_->removeEventFilter(this);
     if (panelView_)
@@ -100,12 +117,23 @@ QString CCameraTab::ShownAddress() const {
 }
 
 QString CCameraTab::StatusText() const {
-    static const char* const kStates[] = {"Not logged in", "Logging in...",        "Logged in",
-                                          "Log-in failed", "Camera not answering", "Logged out"};
+    static const char* const kStates[] = {
+        "Not logged in", "Logging in...", "Logged in", "Log-in failed", "Camera not answering, reconnecting",
+        "Logged out"};
     return ShownAddress() + "  ·  user " + setup_.user + "  ·  " + kStates[static_cast<int>(state_)];
 }
 
 void CCameraTab::Connect() {
+    if (state_ == State::Lost) {
+        RetryNow();
+        return;
+    }
+    if (refused_ && setup_.password.kind != PasswordSource::Ask) {
+        // The same file or known password again would only count once more toward the camera's lockout.
+        emit PasswordNeeded("The camera " + ShownAddress() +
+                            " refused the password: enter the user name and password.");
+        return;
+    }
     switch (setup_.password.kind) {
         case PasswordSource::Known:
             ConnectWith(setup_.user, setup_.password.known);
@@ -115,8 +143,7 @@ void CCameraTab::Connect() {
             if (!file.ok()) {
                 emit Warning(file.problem);
                 ShowNotice(State::Failed, "Cannot log in: " + file.problem + ".");
-                emit PasswordNeeded(file.problem + ": enter the password for " + setup_.address.ToText() +
-                                    ".");
+                emit PasswordNeeded(file.problem + ": enter the password for " + ShownAddress() + ".");
                 return;
             }
             if (!file.warning.isEmpty() && !warnedAboutFile_) {
@@ -127,25 +154,32 @@ void CCameraTab::Connect() {
             return;
         }
         case PasswordSource::Ask:
-            emit PasswordNeeded("Enter the password for " + setup_.address.ToText() + ".");
+            emit PasswordNeeded("Enter the password for " + ShownAddress() + ".");
             return;
     }
 }
 
 void CCameraTab::ConnectWith(const QString& user, QByteArray password) {
-    setup_.user = user;
-    loginPassword_.fill('\0');
-    loginPassword_ = password;
-    loginPassword_.detach();
-    const int attempt = ++attempt_;
     sessionTimer_.stop();
-    // A panel that is shown stays while its login is renewed.
+    retryTimer_.stop();
+    countdown_.stop();
+    retrying_ = false;
+    // A panel that is shown stays while its login is renewed; an away one stays under its cover.
     if (state_ == State::LoggedIn) {
         state_ = State::Connecting;
         emit StateChanged();
     } else {
         ShowNotice(State::Connecting, QString());
     }
+    StartLogin(user, std::move(password));
+}
+
+void CCameraTab::StartLogin(const QString& user, QByteArray password) {
+    setup_.user = user;
+    loginPassword_.fill('\0');
+    loginPassword_ = password;
+    loginPassword_.detach();
+    const int attempt = ++attempt_;
     LoginRequest request{setup_.address.host, setup_.address.port, user, std::move(password)};
     worker_.Login(std::move(request), this,
                   [this, attempt](const LoginOutcome& outcome) { OnLoginDone(attempt, outcome); });
@@ -156,11 +190,10 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
         worker_.Logout(outcome.handle);
         return;
     }
+    retrying_ = false;
     if (outcome.handle <= 0) {
         loginPassword_.fill('\0');
-        HidePanel();
-        EndLogin();
-        ShowNotice(State::Failed, LoginErrorMessage(outcome.error));
+        OnLoginFailed(outcome.error);
         return;
     }
     const int previous = handle_;
@@ -169,6 +202,12 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
         return;
     // Only now that the panel holds the new login can the old one go.
     worker_.Logout(previous);
+    ForgetAcceptedPassword();
+    acceptedUser_ = setup_.user;
+    acceptedPassword_ = QByteArray(loginPassword_.constData(), loginPassword_.size());
+    refused_ = false;
+    schedule_.Reset();
+    LeaveOutage();
     state_ = State::LoggedIn;
     message_.clear();
     sessionTimer_.start();
@@ -178,6 +217,90 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
     loginPassword_ = QByteArray();
     ShowLivePicture(true);
     emit StateChanged();
+}
+
+void CCameraTab::OnLoginFailed(int error) {
+    // A camera that was logged in and now does not answer is waited for; anything else needs the user.
+    if (IsConnectionLost(error) && handle_ > 0 && !acceptedPassword_.isEmpty()) {
+        EnterOutage(error);
+        return;
+    }
+    LeaveOutage();
+    HidePanel();
+    EndLogin();
+    ForgetAcceptedPassword();
+    if (error == MORVANE_ERR_ACCOUNT_LOCKED) {
+        ShowNotice(State::Failed, LoginErrorMessage(error) + " (Locked at " +
+                                      QDateTime::currentDateTime().toString("HH:mm:ss") + ".)");
+        return;
+    }
+    ShowNotice(State::Failed, LoginErrorMessage(error));
+    if (error == MORVANE_ERR_WRONG_CREDENTIALS) {
+        refused_ = true;
+        emit PasswordNeeded("The camera " + ShownAddress() +
+                            " refused the user name or password: enter them again.");
+    }
+}
+
+void CCameraTab::EnterOutage(int error) {
+    sessionTimer_.stop();
+    if (!away_) {
+        away_ = true;
+        awaySince_ = QDateTime::currentDateTime();
+        // The last picture stays, greyed; fetching on would only pile up failures.
+        livePicture_->SetPaused(true);
+        cover_->setGeometry(panelHost_->rect());
+        cover_->raise();
+        cover_->show();
+        notice_->raise();
+        // Keys given to the panel would steer a camera that is not there.
+        if (panelView_ && panelView_->isAncestorOf(QApplication::focusWidget()))
+            cover_->setFocus();
+    }
+    retryTimer_.start(schedule_.NextPauseMs());
+    countdown_.start();
+    ShowNotice(State::Lost, LoginErrorMessage(error));
+}
+
+void CCameraTab::LeaveOutage() {
+    retryTimer_.stop();
+    countdown_.stop();
+    retrying_ = false;
+    if (!away_)
+        return;
+    away_ = false;
+    cover_->hide();
+    livePicture_->SetPaused(false);
+    notice_->SetReconnectCaption("&Reconnect");
+}
+
+void CCameraTab::RetryNow() {
+    if (retrying_ || acceptedPassword_.isEmpty())
+        return;
+    retryTimer_.stop();
+    countdown_.stop();
+    retrying_ = true;
+    ShowOutageNotice();
+    StartLogin(acceptedUser_, QByteArray(acceptedPassword_.constData(), acceptedPassword_.size()));
+}
+
+void CCameraTab::ShowOutageNotice() {
+    if (state_ != State::Lost)
+        return;
+    QString next = "Trying again now...";
+    if (!retrying_) {
+        const int seconds = std::max(1, (retryTimer_.remainingTime() + 999) / 1000);
+        next = QString("Trying again in %1 s.").arg(seconds);
+    }
+    notice_->SetReconnectCaption("Reconnect &now");
+    notice_->Show("Camera " + Where() + " does not answer since " + awaySince_.toString("HH:mm:ss"),
+                  message_ + " " + next, false);
+}
+
+void CCameraTab::ForgetAcceptedPassword() {
+    acceptedPassword_.fill('\0');
+    acceptedPassword_.clear();
+    acceptedUser_.clear();
 }
 
 bool CCameraTab::ShowPanel(int handle, const QString& serialNumber) {
@@ -207,7 +330,7 @@ bool CCameraTab::ShowPanel(int handle, const QString& serialNumber) {
     panel_->Show(true);
     if (!panelView_) {
         for (QWidget* child : panelHost_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child != notice_ && child != livePicture_ && child != collapsedNotice_) {
+            if (child != notice_ && child != livePicture_ && child != collapsedNotice_ && child != cover_) {
                 panelView_ = child;
                 child->installEventFilter(this);
                 break;
@@ -275,6 +398,8 @@ bool CCameraTab::eventFilter(QObject* watched, QEvent* event) {
     const bool view =
         watched == panelView_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
                                   event->type() == QEvent::Show || event->type() == QEvent::Hide);
+    if (page)
+        cover_->setGeometry(panelHost_->rect());
     if (page || view)
         PlaceLivePicture();
     return QWidget::eventFilter(watched, event);
@@ -288,8 +413,10 @@ void CCameraTab::EndLogin() {
 
 void CCameraTab::Logout() {
     ++attempt_;
+    LeaveOutage();
     HidePanel();
     EndLogin();
+    ForgetAcceptedPassword();
     ShowNotice(State::LoggedOut, "Logged out of " + ShownAddress() + ".");
 }
 
@@ -316,17 +443,18 @@ void CCameraTab::CheckSession() {
 }
 
 void CCameraTab::OnSessionChecked(int error) {
-    if (!IsConnectionLost(error))
-        return;
-    HidePanel();
-    sessionTimer_.stop();
-    ShowNotice(State::Lost, LoginErrorMessage(error));
+    if (IsConnectionLost(error))
+        EnterOutage(error);
+}
+
+QString CCameraTab::Where() const {
+    return Title() == ShownAddress() ? Title() : Title() + " (" + ShownAddress() + ")";
 }
 
 void CCameraTab::ShowNotice(State state, const QString& message) {
     state_ = state;
     message_ = message;
-    const QString where = Title() == ShownAddress() ? Title() : Title() + " (" + ShownAddress() + ")";
+    const QString where = Where();
     switch (state) {
         case State::Idle:
             notice_->Show(where, "Not logged in.", false);
@@ -341,8 +469,7 @@ void CCameraTab::ShowNotice(State state, const QString& message) {
             notice_->Show("Cannot log in to " + where, message, false);
             break;
         case State::Lost:
-            notice_->Show("The camera " + where + " does not answer", message + " Reconnect once it is back.",
-                          false);
+            ShowOutageNotice();
             break;
         case State::LoggedOut:
             notice_->Show(where, message, false);

@@ -3,9 +3,11 @@
 #include "CameraAddress.h"
 #include "HostTexts.h"
 #include "ModuleLibrary.h"
+#include "ReconnectSchedule.h"
 #include "SessionWorker.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QPointer>
 #include <QRgb>
 #include <QTimer>
@@ -16,6 +18,7 @@ class QLabel;
 namespace kelomira::viewer {
 
 class CLivePicturePane;
+class COutageCover;
 class CTabNotice;
 
 // Where a tab takes the password from at each log-in.
@@ -45,9 +48,13 @@ struct CameraTabSetup {
 // hands the login to its panel, checks every few seconds that the camera still answers, and logs out
 // itself when it closes or on request. While logged in it shows the camera's live picture on the page, in
 // the room the panel leaves beside or below it, fetched with the user and password of the log-in.
+// A camera that stops answering stays on the page, greyed under a cover, and is logged in to again by
+// itself with the password it last accepted, at growing pauses, until it answers; a refused password or a
+// locked account is never tried again without the user.
 class CCameraTab : public QWidget {
     Q_OBJECT
 public:
+    // Lost: the camera stopped answering after a log-in, and the tab is trying again by itself.
     enum class State { Idle, Connecting, LoggedIn, Failed, Lost, LoggedOut };
 
     static constexpr int kSessionCheckMs = 2000;
@@ -64,7 +71,8 @@ public:
     static QSize CompactRoom();
     QSize sizeHint() const override { return CompactRoom(); }
 
-    // Logs in with the tab's password source; asks through PasswordNeeded when it has none.
+    // Logs in with the tab's password source; asks through PasswordNeeded when it has none, or when the
+    // camera refused that source's password. While the camera is away: tries again at once.
     void Connect();
     void ConnectWith(const QString& user, QByteArray password);
     void Logout();
@@ -101,6 +109,14 @@ private:
     void CheckSession();
     void OnSessionChecked(int error);
     void ShowNotice(State state, const QString& message);
+    void StartLogin(const QString& user, QByteArray password);
+    void OnLoginFailed(int error);
+    void EnterOutage(int error);
+    void LeaveOutage();
+    void RetryNow();
+    void ShowOutageNotice();
+    void ForgetAcceptedPassword();
+    QString Where() const;
     void EndLogin();
     void ShowLivePicture(bool shown);
     void PlaceLivePicture();
@@ -117,11 +133,15 @@ private:
 
     QWidget* panelHost_;
     CTabNotice* notice_;
+    COutageCover* cover_;            // over the page while the camera is away
     CLivePicturePane* livePicture_;  // on the panel's page, where the panel leaves room
     QLabel* collapsedNotice_;
     QPointer<QWidget> panelView_;  // the panel's view on the page, once shown
     bool livePictureWanted_ = false;
     QByteArray loginPassword_;  // the log-in's password until it succeeds, then the live picture's
+    // What the camera last accepted, for the tries while it is away; in memory only, zeroed when done.
+    QString acceptedUser_;
+    QByteArray acceptedPassword_;
     CModuleLibrary::Panel panel_;
 
     State state_ = State::Idle;
@@ -130,7 +150,14 @@ private:
     int attempt_ = 0;  // a log-in whose number is not the latest one is no longer wanted
     bool checking_ = false;
     bool warnedAboutFile_ = false;
+    bool refused_ = false;   // the camera refused the source's password: ask instead of using it again
+    bool away_ = false;      // the panel is shown under the cover
+    bool retrying_ = false;  // a log-in of the outage is under way
+    QDateTime awaySince_;
+    CReconnectSchedule schedule_;
     QTimer sessionTimer_;
+    QTimer retryTimer_;
+    QTimer countdown_;  // the notice's "Trying again in" while waiting
 };
 
 }  // namespace kelomira::viewer

@@ -68,6 +68,14 @@ void CLivePicturePane::SetRate(int picturesPerSecond) {
     Reschedule();
 }
 
+void CLivePicturePane::SetPaused(bool paused) {
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    update();
+    Reschedule();
+}
+
 QSize CLivePicturePane::PictureShape() const {
     return picture_.isNull() ? QSize(16, 9) : picture_.size();
 }
@@ -82,11 +90,11 @@ QSize CLivePicturePane::SizeForPictureWidth(int width) const {
 }
 
 bool CLivePicturePane::ShouldFetch() const {
-    return shown_ && !url_.isEmpty() && !stopped_ && rate_ > 0;
+    return shown_ && !url_.isEmpty() && !stopped_ && !paused_ && rate_ > 0;
 }
 
 bool CLivePicturePane::IsPictureOld() const {
-    return last_.problem != SnapshotProblem::None || rate_ == 0;
+    return last_.problem != SnapshotProblem::None || rate_ == 0 || paused_;
 }
 
 void CLivePicturePane::Reschedule() {
@@ -231,6 +239,10 @@ void CLivePicturePane::PaintCaption(QPainter& painter, const QRect& area) {
     if (stopped_) {
         dot = kStoppedDot;
         text = "Live picture stopped: log in again to retry";
+    } else if (paused_) {
+        dot = kTroubleDot;
+        text = pictureTime_.isValid() ? "Last picture at " + pictureTime_.toString("HH:mm:ss") + ", paused"
+                                      : QString("Live picture paused");
     } else if (url_.isEmpty()) {
         dot = kStoppedDot;
         text = "Live picture off";

@@ -37,6 +37,9 @@ public:
     void ClearSource();
     // 0 turns the pictures off.
     void SetRate(int picturesPerSecond);
+    // While its camera is away: no fetching, the last picture stays, greyed; the source is kept.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return paused_; }
     int Rate() const { return rate_; }
 
     // Width by height of the pictures: the latest one's, 16 by 9 before the first.
@@ -86,6 +89,7 @@ private:
     int fetchedSource_ = 0;  // the source the fetch under way was started for
     bool fetching_ = false;
     bool stopped_ = false;
+    bool paused_ = false;
     bool shown_ = false;
     int rate_ = kDefaultRate;
 

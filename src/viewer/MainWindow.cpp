@@ -100,10 +100,15 @@ CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, Q
 }
 
 CMainWindow::~CMainWindow() {
-    // Tabs release their panels and log out before the window's other parts go.
-    const QList<CCameraTab*> cameras = cameras_;
-    cameras_.clear();
-    qDeleteAll(cameras);
+    // Tabs release their panels and log out before the window's other parts go; the status is not
+    // updated on the way.
+    disconnect(&worker_, nullptr, this, nullptr);
+    while (!cameras_.isEmpty()) {
+        CCameraTab* tab = cameras_.takeLast();
+        if (layout_ == ViewerLayout::Grid)
+            grid_->RemoveCamera(tab);
+        delete tab;
+    }
 }
 
 void CMainWindow::BuildEmptyPage() {

@@ -10,9 +10,9 @@ QColor StateColour(CCameraTab::State state) {
         case CCameraTab::State::LoggedIn:
             return QColor(40, 170, 60);
         case CCameraTab::State::Connecting:
+        case CCameraTab::State::Lost:  // away, and being retried
             return QColor(230, 170, 20);
         case CCameraTab::State::Failed:
-        case CCameraTab::State::Lost:
             return QColor(210, 50, 40);
         default:
             return QColor(150, 150, 150);

@@ -50,4 +50,8 @@ void CTabNotice::Show(const QString& title, const QString& message, bool busy) {
     show();
 }
 
+void CTabNotice::SetReconnectCaption(const QString& caption) {
+    reconnect_->setText(caption);
+}
+
 }  // namespace kelomira::viewer

@@ -8,7 +8,8 @@ class QPushButton;
 
 namespace kelomira::viewer {
 
-// What a tab shows in place of its panel while it has none to show: connecting, a failure, a lost camera.
+// What a tab shows in place of its panel while it has none to show (connecting, a failure), or over the
+// panel while its camera is away.
 class CTabNotice : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +17,8 @@ public:
 
     // busy shows the progress indicator instead of the buttons.
     void Show(const QString& title, const QString& message, bool busy);
+    // "Reconnect" or, while the tab retries by itself, "Reconnect now".
+    void SetReconnectCaption(const QString& caption);
 
 signals:
     void ReconnectClicked();

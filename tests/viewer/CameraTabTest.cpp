@@ -9,6 +9,7 @@
 #include "LivePictureReading.h"
 #include "MainWindow.h"
 #include "Morvane.h"
+#include "ReconnectSchedule.h"
 #include "ScreenPixels.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -64,6 +66,19 @@ int UnusedPort() {
     return ntohs(address.sin_port);
 }
 
+TEST(ReconnectSchedule, PausesDoubleUpToHalfAMinuteAndStartOverAfterALogIn) {
+    CReconnectSchedule schedule;
+    const int expected[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    for (int pause : expected)
+        EXPECT_EQ(schedule.NextPauseMs(), pause);
+    for (int k = 0; k < 100; ++k)
+        schedule.NextPauseMs();
+    EXPECT_EQ(schedule.NextPauseMs(), 30000) << "a long outage stays at the longest pause";
+    schedule.Reset();
+    EXPECT_EQ(schedule.NextPauseMs(), 1000);
+    EXPECT_EQ(schedule.NextPauseMs(), 2000);
+}
+
 class CameraTabs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,11 +94,13 @@ protected:
         camera_.reset();
     }
 
-    void StartCamera(int port, std::string serialNumber = "KMS-0001") {
+    void StartCamera(int port, const char* password = kPassword, int lockoutAttempts = 5,
+                     std::string serialNumber = "KMS-0001") {
         kelomira::camera::CameraOptions options;
         options.port = port;
         options.serialNumber = std::move(serialNumber);
-        options.password = kPassword;
+        options.password = password;
+        options.lockoutAttempts = lockoutAttempts;
         options.keyIterations = 10000;
         options.scenarioText = R"({"panorama": {"ready": true}})";
         camera_ = std::make_unique<kelomira::camera::CameraServer>(options);
@@ -92,10 +109,16 @@ protected:
     }
 
     CCameraTab& OpenTab(QByteArray password = kPassword, int port = 0) {
+        PasswordSource known;
+        known.kind = PasswordSource::Known;
+        known.known = password;
+        return OpenTabWith(known, port);
+    }
+
+    CCameraTab& OpenTabWith(PasswordSource source, int port = 0) {
         CameraTabSetup setup;
         setup.address = {"127.0.0.1", port != 0 ? port : camera_->Port()};
-        setup.password.kind = PasswordSource::Known;
-        setup.password.known = password;
+        setup.password = std::move(source);
         tab_ = std::make_unique<CCameraTab>(module_, *worker_, setup, images_.path(), TextLanguage::English);
         tab_->resize(700, 260);
         tab_->show();
@@ -183,7 +206,7 @@ TEST_F(CameraTabs, LogInHandTheLoginToThePanelAndLogOutWhenClosed) {
 // A bridged ONVIF camera: logged in to on loopback, shown and filed as the camera behind the bridge.
 TEST_F(CameraTabs, ATabShowsTheAddressItIsGivenAndLogsInWhereItIsTold) {
     camera_.reset();
-    StartCamera(0, "");  // a camera without a serial number
+    StartCamera(0, kPassword, 5, "");  // a camera without a serial number
     CameraTabSetup setup;
     setup.address = {"127.0.0.1", camera_->Port()};
     setup.password.kind = PasswordSource::Known;
@@ -269,22 +292,164 @@ TEST_F(CameraTabs, ThePanelCollapsesInANarrowTabAndComesBackWhenWidened) {
     EXPECT_TRUE(View()->isVisible());
 }
 
-TEST_F(CameraTabs, ACameraThatGoesAwayIsReportedAndReconnectingRecovers) {
-    CCameraTab& tab = LoggedInTab();
+// How far the pixels of area lie from colour, summed: a cover of that colour brings them closer.
+qint64 DistanceFrom(const QImage& image, const QRect& area, QRgb colour) {
+    qint64 sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            sum += std::abs(qRed(pixel) - qRed(colour)) + std::abs(qGreen(pixel) - qGreen(colour)) +
+                   std::abs(qBlue(pixel) - qBlue(colour));
+        }
+    return sum;
+}
+
+TEST_F(CameraTabs, ACameraThatRestartsStaysGreyedMeanwhileAndIsLoggedInToAgainByItself) {
+    // The password is asked for: the tab keeps the one the camera accepted rather than asking again.
+    CCameraTab& tab = OpenTabWith(PasswordSource{});
+    QSignalSpy asked(&tab, &CCameraTab::PasswordNeeded);
+    tab.ConnectWith("admin", kPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::LoggedIn, 10000);
+    CLivePicturePane& pane = *tab.LivePicture();
+    QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox() && !pane.Picture().isNull(), 10000);
+    QWidget* page = tab.PanelParent();
+    QWidget* canvas = Named("kelomira::CImageCanvas");
+    const QRect panorama(canvas->mapTo(page, QPoint(0, 0)), canvas->size());
+    const QImage live = page->grab().toImage();
+
     const int port = camera_->Port();
     camera_.reset();
     QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::Lost, 3 * CCameraTab::kSessionCheckMs);
-    EXPECT_TRUE(tab.StatusText().contains("Camera not answering"));
-    EXPECT_TRUE(NoticeText().contains("does not answer")) << NoticeText().toStdString();
-    EXPECT_FALSE(View()->isVisible());
+    EXPECT_TRUE(tab.StatusText().contains("reconnecting")) << tab.StatusText().toStdString();
+    EXPECT_TRUE(
+        NoticeText().contains(QRegularExpression("Camera 127.0.0.1:\\d+ does not answer since "
+                                                 "\\d\\d:\\d\\d:\\d\\d")))
+        << NoticeText().toStdString();
+    EXPECT_TRUE(NoticeText().contains(QRegularExpression("Trying again in \\d s")))
+        << NoticeText().toStdString();
+    EXPECT_NE(ButtonReading("Reconnect &now"), nullptr);
+    EXPECT_TRUE(View()->isVisible()) << "the panel stays on the page";
+    EXPECT_TRUE(pane.isVisible()) << "and the last live picture";
+    EXPECT_FALSE(pane.Picture().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(pane.IsPaused(), 1000);
+    for (const QTimer* timer : pane.findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << "no pictures are asked of a camera that is away";
+
+    // Greyed: every pixel of the panorama beside the notice moves toward the stage colour, not onto it.
+    QWidget* cover = page->findChild<QWidget*>("outageCover");
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    QWidget* card = nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (std::string(child->metaObject()->className()) == "kelomira::viewer::CTabNotice")
+            card = child;
+    ASSERT_NE(card, nullptr);
+    const QRect beside(panorama.left(), panorama.top(), panorama.width(),
+                       std::max(0, card->geometry().top() - panorama.top()));
+    ASSERT_GE(beside.height(), 10) << "some of the panorama lies above the notice";
+    EXPECT_EQ(page->childAt(beside.center()), cover) << "a click there does not reach the panel";
+    const QImage away = page->grab().toImage();
+    const qint64 before = DistanceFrom(live, beside, CCameraTab::kStageColour);
+    const qint64 greyed = DistanceFrom(away, beside, CCameraTab::kStageColour);
+    EXPECT_LT(greyed, before * 7 / 10) << "darker, toward the stage";
+    EXPECT_GT(greyed, before / 5) << "the panorama is still seen";
 
     StartCamera(port);
-    ButtonReading("&Reconnect")->click();
     QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::LoggedIn, 10000);
+    EXPECT_EQ(camera_->CountRequests("login"), 1u);
+    EXPECT_EQ(asked.count(), 0) << "nobody was asked";
+    EXPECT_FALSE(cover->isVisible());
     EXPECT_TRUE(View()->isVisible());
     EXPECT_GE(camera_->CountRequests("keloMiraControl.factory.instance"), 1u)
         << "the panel took the new login";
     QTRY_VERIFY_WITH_TIMEOUT(ViewShowsPanoramaAndViewBox(), 5000);
+    EXPECT_FALSE(pane.IsPaused());
+    // The live picture goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(CountSnapshotRequests(*camera_) >= 2, 5000);
+}
+
+// Long enough past the schedule's next pause for a try to have been made, were one made.
+constexpr int kPastTheNextPauseMs = 2 * CReconnectSchedule::kFirstPauseMs + 500;
+
+TEST_F(CameraTabs, ARefusedPasswordIsAskedForAndNeverTriedAgainByItself) {
+    QTemporaryDir files;
+    QFile file(files.filePath("password"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not the password\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    PasswordSource fromFile;
+    fromFile.kind = PasswordSource::File;
+    fromFile.filePath = file.fileName();
+    PasswordSource known;
+    known.kind = PasswordSource::Known;
+    known.known = "not the password";
+    const std::pair<const char*, PasswordSource> rows[] = {{"password file", fromFile}, {"known", known}};
+    for (const auto& [name, source] : rows) {
+        SCOPED_TRACE(name);
+        const std::size_t logins = camera_->CountRequests("login");
+        CCameraTab& tab = OpenTabWith(source);
+        QSignalSpy asked(&tab, &CCameraTab::PasswordNeeded);
+        tab.Connect();
+        QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::Failed, 10000);
+        EXPECT_TRUE(NoticeText().contains("refused the user name or password")) << NoticeText().toStdString();
+        ASSERT_EQ(asked.count(), 1);
+        EXPECT_TRUE(asked[0][0].toString().contains("refused")) << asked[0][0].toString().toStdString();
+        QTest::qWait(kPastTheNextPauseMs);
+        EXPECT_EQ(camera_->CountRequests("login"), logins + 1) << "one refusal, one request";
+
+        // Reconnecting asks again rather than offering the camera the same password.
+        ButtonReading("&Reconnect")->click();
+        EXPECT_EQ(asked.count(), 2);
+        QTest::qWait(300);
+        EXPECT_EQ(camera_->CountRequests("login"), logins + 1);
+    }
+}
+
+TEST_F(CameraTabs, ACameraBackThatRefusesOrHasLockedTheUserWaitsForTheUser) {
+    struct Row {
+        const char* name;
+        const char* password;  // the camera's after its restart
+        int lockoutAttempts;
+        bool lockFirst;  // someone else locks the user before the tab tries
+        const char* message;
+        int asked;
+    };
+    const Row rows[] = {
+        {"another password", "the new password", 5, false, "refused the user name or password", 1},
+        {"locked", kPassword, 1, true, "The camera has locked this user", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tab_.reset();
+        StartCamera(0);
+        CCameraTab& tab = LoggedInTab();
+        QSignalSpy asked(&tab, &CCameraTab::PasswordNeeded);
+        const int port = camera_->Port();
+        camera_.reset();
+        // Between two tries: the camera is up again before the next one starts.
+        QTRY_VERIFY_WITH_TIMEOUT(NoticeText().contains("Trying again in"), 3 * CCameraTab::kSessionCheckMs);
+        StartCamera(port, row.password, row.lockoutAttempts);
+        std::size_t others = 0;
+        if (row.lockFirst) {
+            int error = 0;
+            MorvaneDeviceInfo info{};
+            EXPECT_EQ(CLIENT_LoginEx("127.0.0.1", port, "admin", "a guess", 0, nullptr, &info, port, &error),
+                      0);
+            others = 1;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(tab.CurrentState() == CCameraTab::State::Failed, 10000);
+        EXPECT_TRUE(NoticeText().contains(row.message)) << NoticeText().toStdString();
+        if (row.lockFirst) {
+            EXPECT_TRUE(NoticeText().contains(QRegularExpression("Locked at \\d\\d:\\d\\d:\\d\\d")))
+                << NoticeText().toStdString();
+        }
+        QTest::qWait(kPastTheNextPauseMs);
+        EXPECT_EQ(camera_->CountRequests("login"), others + 1) << "one try of the tab";
+        EXPECT_EQ(asked.count(), row.asked);
+        EXPECT_FALSE(View()->isVisible());
+        EXPECT_FALSE(tab.PanelParent()->findChild<QWidget*>("outageCover")->isVisible());
+    }
 }
 
 TEST_F(CameraTabs, LoggingOutHidesThePanelUntilTheNextLogIn) {
