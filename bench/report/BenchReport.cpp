@@ -2,7 +2,8 @@
 // its reference, ratio, target and verdict, and the machine it ran on. Exits 1 when a measured figure misses
 // its target or was not measured, 2 on bad input; figures still pending do not fail the run.
 //
-// kelomira_bench_report --template FILE --out FILE [--cpus LIST] [--load-before TEXT] RESULT.json...
+// kelomira_bench_report --template FILE --out FILE [--cpus LIST] [--driver-cpus LIST] [--load-before TEXT]
+// RESULT.json...
 #include "Figures.h"
 #include "MachineInfo.h"
 #include "Measurements.h"
@@ -22,6 +23,7 @@ struct Options {
     std::string out;
     std::string cpus;
     std::string loadBefore;
+    std::string driverCpus;  // the desk driver's, when not those of the programs
     std::vector<std::string> results;
 };
 
@@ -99,6 +101,9 @@ std::string MachineText(const Options& options) {
     out << "- CPU: " << machine.cpuModel << ", " << machine.cores << " cores online\n";
     out << "- Programs pinned to CPUs " << (options.cpus.empty() ? "(none: not pinned)" : options.cpus)
         << " (`taskset -c " << options.cpus << "`)\n";
+    if (!options.driverCpus.empty() && options.driverCpus != options.cpus)
+        out << "- The desk driver and its X server on CPUs " << options.driverCpus
+            << ", the viewer and its cameras on the programs' CPUs\n";
     out << "- Load average (1 / 5 / 15 min): " << (options.loadBefore.empty() ? "?" : options.loadBefore)
         << " before the run, " << machine.loadAverage << " after it\n";
     return out.str();
@@ -117,6 +122,7 @@ bool ReadOptions(int argc, char** argv, Options& options) {
                               : argument == "--out"         ? &options.out
                               : argument == "--cpus"        ? &options.cpus
                               : argument == "--load-before" ? &options.loadBefore
+                              : argument == "--driver-cpus" ? &options.driverCpus
                                                             : nullptr;
         if (target == nullptr) {
             options.results.push_back(argument);
@@ -135,7 +141,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!ReadOptions(argc, argv, options)) {
         std::cerr
-            << "usage: kelomira_bench_report --template FILE --out FILE [--cpus LIST] [--load-before TEXT] "
+            << "usage: kelomira_bench_report --template FILE --out FILE [--cpus LIST] [--driver-cpus LIST] "
+               "[--load-before TEXT] "
                "RESULT.json...\n";
         return 2;
     }

@@ -11,6 +11,7 @@ const char* const kImages = "Image files";
 const char* const kPanel = "The panel in its event loop";
 const char* const kCamera = "The simulator";
 const char* const kViewer = "The viewer";
+const char* const kDesk = "The desk: 16 cameras in a grid";
 
 // Measurements are in microseconds, counters as they are.
 double FromMeasured(double value, FigureUnit unit) {
@@ -206,6 +207,39 @@ std::vector<Figure> MakeFigures() {
          .key = "viewer/start/firstPanorama/slowest",
          .unit = Millis,
          .atMost = 1500.0});
+
+    // Each camera a kelomira-camera program of its own, so that the figures are the viewer's alone.
+    const char* noCamera = "the viewer with no camera, same window";
+    add({.section = kDesk,
+         .name =
+             "CPU of the viewer showing 16 cameras in a 4 x 4 grid (3840 x 2160, Xvfb with xcb) for 20 s, "
+             "live pictures off",
+         .key = "desk/grid/cpu/idle",
+         .unit = Percent,
+         .referenceName = noCamera,
+         .referenceKey = "desk/grid/cpu/noCamera",
+         .atMost = 3.0});
+    add({.section = kDesk,
+         .name = "the same with one live picture a second in each cell",
+         .key = "desk/grid/cpu/live",
+         .unit = Percent,
+         .referenceName = "the same grid, live pictures off",
+         .referenceKey = "desk/grid/cpu/idle",
+         .atMost = 25.0});
+    add({.section = kDesk,
+         .name = "resident memory: each further camera of the grid (16 against 1, over 15)",
+         .key = "desk/grid/memory/furtherCamera",
+         .unit = MiB,
+         .referenceName = "the viewer with one camera, all of it",
+         .referenceKey = "desk/grid/memory/oneCamera",
+         .atMost = 8.0});
+    add({.section = kDesk,
+         .name = "viewer start until all 16 cells show their panel with its panorama, slower of 2 starts",
+         .key = "desk/grid/start/fullScreen/slowest",
+         .unit = Millis,
+         .referenceName = "the same with one camera, until its panorama shows",
+         .referenceKey = "desk/grid/start/oneCamera",
+         .atMost = 3000.0});
     return figures;
 }
 
