@@ -86,10 +86,11 @@ const QCommandLineOption kCameraScenario("camera-scenario", "The built-in camera
 // Qt's own options, such as -platform offscreen: the command line is read before the application exists,
 // which takes these out of it and acts on them itself.
 const char* const kQtOptionsWithValue[] = {
-    "platform",        "platformpluginpath", "platformtheme", "plugin",
-    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
-    "style",           "stylesheet",         "display"};
-const char* const kQtFlags[] = {"reverse", "widgetcount"};
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "name",          "title",  "icon",
+    "visual"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
 void AddHidden(QCommandLineParser& parser, QCommandLineOption option) {
     option.setFlags(QCommandLineOption::HiddenFromHelp);
