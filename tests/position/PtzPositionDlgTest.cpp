@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -377,4 +379,68 @@ TEST_F(PtzPositionTest, TheBoxFollowsTheCameraWhereverItIsTurned) {
     const size_t reads = Count("ptz.getStatus");
     QTest::qWait(2 * CCameraFollower::kPeriodMs);
     EXPECT_EQ(Count("ptz.getStatus"), reads);
+}
+
+namespace {
+
+using LogClock = std::chrono::system_clock;
+
+// The times the camera logged a request of method at or after from.
+std::vector<LogClock::time_point> RequestTimes(const camera::CameraServer& camera, const char* method,
+                                               LogClock::time_point from) {
+    std::vector<LogClock::time_point> times;
+    for (const camera::RequestLogEntry& entry : camera.RequestLog())
+        if (entry.method == method && entry.time >= from)
+            times.push_back(entry.time);
+    return times;
+}
+
+long long Milliseconds(LogClock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+}  // namespace
+
+// A camera standing still (this one's replies are fixed) is read once a second and not asked for its box
+// again; a click sends it somewhere and brings the reads back to twice a second at once; a new panorama has
+// the box asked for again.
+TEST_F(PtzPositionTest, AStillCameraIsReadOnceASecondUntilTheViewSendsItSomewhere) {
+    CKeloMiraDlg view;
+    MakeReadyView(view, panorama_, files_.Path("camera_scale_kelomira.jpg"));
+    CPtzPositionDlg& panel = *view.PtzPositionPanel();
+    panel.SetLoginHandle(loginHandle_);
+    panel.SetActive(true);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    // Past the settling reads (the first reading is a change), then a window of still ones.
+    QTest::qWait(CCameraFollower::kSettleMs + 2 * CCameraFollower::kPeriodMs);
+    const LogClock::time_point still = LogClock::now();
+    const size_t boxes = Count("keloMiraControl.getKeloMiraPoints");
+    QTest::qWait(5 * CCameraFollower::kStillPeriodMs / 2);
+    const std::vector<LogClock::time_point> slow = RequestTimes(Camera(), "ptz.getStatus", still);
+    ASSERT_GE(slow.size(), 2u);
+    for (size_t i = 1; i < slow.size(); ++i)
+        EXPECT_GE(Milliseconds(slow[i] - slow[i - 1]), CCameraFollower::kStillPeriodMs) << "read " << i;
+    EXPECT_EQ(Count("keloMiraControl.getKeloMiraPoints"), boxes) << "the same position's box again";
+    EXPECT_EQ(panel.ViewBox(), kViewBox);
+
+    // In two seconds a still camera is read twice at most; one just sent somewhere at least three times.
+    const LogClock::time_point clicked = LogClock::now();
+    panel.OnCanvasMouse(MousePress, 100, 50);
+    panel.OnCanvasMouse(MouseRelease, 100, 50);
+    ASSERT_EQ(Count("ptz.moveAbsolutely"), 1u);
+    QTest::qWait(2 * CCameraFollower::kStillPeriodMs);
+    const std::vector<LogClock::time_point> fast = RequestTimes(Camera(), "ptz.getStatus", clicked);
+    const auto inTwoSeconds = [clicked](LogClock::time_point t) {
+        return t - clicked <= std::chrono::milliseconds(2 * CCameraFollower::kStillPeriodMs);
+    };
+    EXPECT_GE(std::count_if(fast.begin(), fast.end(), inTwoSeconds), 3);
+
+    // What a retrieval ends with: the next read asks for the box again.
+    const size_t before = Count("keloMiraControl.getKeloMiraPoints");
+    view.SetImageReadyAll(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Count("keloMiraControl.getKeloMiraPoints") > before,
+                             2 * CCameraFollower::kStillPeriodMs + 1000);
+    EXPECT_EQ(panel.ViewBox(), kViewBox);
 }

@@ -3,13 +3,20 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <chrono>
 #include <utility>
 
 namespace kelomira {
 
 CCameraFollower::CCameraFollower(QObject* context, Read read)
-    : context_(context), read_(std::move(read)), thread_([this] { Run(); }) {}
+    : context_(context),
+      read_([read = std::move(read)](int loginHandle, const Rect& canvasRect) {
+          return Reading{read(loginHandle, canvasRect), true};
+      }),
+      paced_(false),
+      thread_([this] { Run(); }) {}
+
+CCameraFollower::CCameraFollower(QObject* context, PacedRead read)
+    : context_(context), read_(std::move(read)), paced_(true), thread_([this] { Run(); }) {}
 
 CCameraFollower::~CCameraFollower() {
     {
@@ -27,6 +34,7 @@ void CCameraFollower::Follow(int loginHandle, const Rect& canvasRect) {
         ++epoch_;
         loginHandle_ = loginHandle;
         canvasRect_ = canvasRect;
+        periodStart_ = lastMove_ = Clock::now();
     }
     wake_.notify_all();
 }
@@ -49,6 +57,21 @@ bool CCameraFollower::IsFollowing() const {
     return following_;
 }
 
+void CCameraFollower::Hurry() {
+    {
+        std::lock_guard lock(mutex_);
+        lastMove_ = Clock::now();
+        ++hurries_;
+    }
+    wake_.notify_all();
+}
+
+// Called with the mutex held.
+CCameraFollower::Clock::duration CCameraFollower::Period(Clock::time_point now) const {
+    const bool settling = !paced_ || now - lastMove_ < std::chrono::milliseconds(kSettleMs);
+    return std::chrono::milliseconds(settling ? kPeriodMs : kStillPeriodMs);
+}
+
 void CCameraFollower::Run() {
     std::unique_lock lock(mutex_);
     while (!ending_) {
@@ -56,18 +79,27 @@ void CCameraFollower::Run() {
             wake_.wait(lock, [this] { return ending_ || following_; });
             continue;
         }
-        // One period after Follow, or after the last read; a new Follow starts the period again.
+        // One period after Follow, or after the last read; a new Follow starts the period again, and a
+        // Hurry shortens it.
         const uint64_t epoch = epoch_;
-        if (wake_.wait_for(lock, std::chrono::milliseconds(kPeriodMs),
-                           [this, epoch] { return ending_ || epoch_ != epoch; }))
+        const uint64_t hurries = hurries_;
+        if (wake_.wait_until(lock, periodStart_ + Period(Clock::now()), [this, epoch, hurries] {
+                return ending_ || epoch_ != epoch || hurries_ != hurries;
+            }))
             continue;
         const int loginHandle = loginHandle_;
         const Rect canvasRect = canvasRect_;
         lock.unlock();
-        std::function<void()> apply = read_(loginHandle, canvasRect);
+        Reading reading = read_(loginHandle, canvasRect);
         lock.lock();
-        if (apply && following_ && epoch_ == epoch && !ending_)
-            Deliver(epoch, std::move(apply));
+        const Clock::time_point now = Clock::now();
+        if (epoch_ != epoch)
+            continue;  // a Follow or Pause came during the read and set the times afresh
+        periodStart_ = now;
+        if (reading.moved)
+            lastMove_ = now;
+        if (reading.apply && following_ && !ending_)
+            Deliver(epoch, std::move(reading.apply));
     }
 }
 

@@ -63,11 +63,15 @@ void DrawDashedFrame(CPainter& painter, const Rect& box, ColorRef colour) {
 CPtzPositionDlg::CPtzPositionDlg(QWidget* parent)
     : CSkinDialog(parent),
       status_(std::make_unique<PtzStatus>()),
-      follower_(this, [this](int loginHandle, const Rect& canvasRect) -> std::function<void()> {
+      follower_(this, [this](int loginHandle, const Rect& canvasRect) -> CCameraFollower::Reading {
           auto reading = std::make_shared<PtzStatus>();
-          if (!ReadViewBox(loginHandle, canvasRect, *reading))
+          if (!ReadViewBox(loginHandle, canvasRect, *reading, viewBoxCache_))
               return {};
-          return [this, reading] { TakeReading(*reading); };
+          const CViewBoxCache::Position position{reading->position[0], reading->position[1],
+                                                 reading->position[2]};
+          const bool moved = IsMoving(*reading) || position != followed_;
+          followed_ = position;
+          return {[this, reading] { TakeReading(*reading); }, moved};
       }) {
     if (parent != nullptr)
         parent->installEventFilter(this);
@@ -83,7 +87,9 @@ void CPtzPositionDlg::SetActive(bool active) {
 }
 
 void CPtzPositionDlg::RefreshPosition() {
-    ReadViewBox(GetLoginHandle(), canvasRect_, *status_);
+    // Fresh, and kept for the follower: activation follows a new panorama, a new camera or another mode.
+    viewBoxCache_.Invalidate();
+    ReadViewBox(GetLoginHandle(), canvasRect_, *status_, viewBoxCache_);
 }
 
 bool CPtzPositionDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -119,6 +125,7 @@ void CPtzPositionDlg::MoveToSelection() {
     std::copy(position, position + 3, status_->position);
     SendDeviceRequest(GetLoginHandle(), kMoveRequest, nullptr, 0, status_->position[0], status_->position[1],
                       status_->position[2]);
+    follower_.Hurry();
 }
 
 void CPtzPositionDlg::DrawOverlay(CPainter& painter) {

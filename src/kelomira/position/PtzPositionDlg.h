@@ -1,8 +1,9 @@
 #pragma once
 
 #include "canvas/CanvasCallbacks.h"
-#include "device/DeviceRecords.h"
 #include "device/CameraFollower.h"
+#include "device/DeviceRecords.h"
+#include "position/ViewBoxCache.h"
 #include "toolkit/CSkinDialog.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ class CPainter;
 // and moves the camera when the user clicks a spot or drags a box on the canvas. Its window is never shown;
 // all its work arrives through the canvas callbacks of layer 0. While active and its view is shown, the
 // box follows the camera (CCameraFollower) except while the user presses or drags, and its outline is
-// dashed while the camera moves.
+// dashed while the camera moves. A camera standing still is read once a second, its box not asked again.
 class CPtzPositionDlg : public CSkinDialog {
     Q_OBJECT
 
@@ -24,8 +25,12 @@ public:
     explicit CPtzPositionDlg(QWidget* parent = nullptr);
     ~CPtzPositionDlg() override;
 
-    // Activating reads the camera's position again, every time, and starts following it.
+    // Activating reads the camera's position and its box again, every time, and starts following it.
     void SetActive(bool active);
+    // A new panorama may place positions anew: the box is asked for again at the next read.
+    void ForgetViewBox() { viewBoxCache_.Invalidate(); }
+    // The camera was just sent somewhere from this view: the box follows it closely again.
+    void OnCameraSent() { follower_.Hurry(); }
     bool IsFollowing() const { return follower_.IsFollowing(); }
     bool IsActive() const { return active_; }
 
@@ -69,7 +74,9 @@ private:
     int pressY_ = 0;
     int dragX_ = 0;
     int dragY_ = 0;
-    CCameraFollower follower_;  // last: its thread goes first
+    CViewBoxCache viewBoxCache_;
+    CViewBoxCache::Position followed_{};  // the follower's last position; its thread's alone
+    CCameraFollower follower_;            // last: its thread goes first
 };
 
 }  // namespace kelomira

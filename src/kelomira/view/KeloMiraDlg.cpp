@@ -312,6 +312,9 @@ void CKeloMiraDlg::ShowRetrievedPicture(const std::string& imagePath, const QIma
 }
 
 void CKeloMiraDlg::SetImageReadyAll(bool ready) {
+    // Every retrieval ends here: the camera's panorama, and with it where positions lie, may be new.
+    if (ptzPositionDlg_ != nullptr)
+        ptzPositionDlg_->ForgetViewBox();
     canvas_->SetImageReady(ready);
     for (CSkinDialog* panel : {static_cast<CSkinDialog*>(ptzPositionDlg_),
                                static_cast<CSkinDialog*>(presetDlg_), static_cast<CSkinDialog*>(tourDlg_)})
@@ -337,16 +340,22 @@ bool CKeloMiraDlg::eventFilter(QObject* watched, QEvent* event) {
     const bool steerable = mode_ != ModeGenerate;
     switch (event->type()) {
         case QEvent::KeyPress:
-            if (steerable && directControl_->OnKeyPress(*static_cast<QKeyEvent*>(event)))
+            if (steerable && directControl_->OnKeyPress(*static_cast<QKeyEvent*>(event))) {
+                if (ptzPositionDlg_ != nullptr)
+                    ptzPositionDlg_->OnCameraSent();
                 return true;
+            }
             break;
         case QEvent::KeyRelease:
             if (directControl_->OnKeyRelease(*static_cast<QKeyEvent*>(event)))
                 return true;
             break;
         case QEvent::Wheel:
-            if (steerable && directControl_->OnWheel(*static_cast<QWheelEvent*>(event)))
+            if (steerable && directControl_->OnWheel(*static_cast<QWheelEvent*>(event))) {
+                if (ptzPositionDlg_ != nullptr)
+                    ptzPositionDlg_->OnCameraSent();
                 return true;
+            }
             break;
         case QEvent::FocusOut:
             directControl_->Release();
