@@ -209,7 +209,11 @@ int main(int argc, char** argv) {
     command << KELOMIRA_BIN_DIR "/kelomira-viewer"
             << "--built-in-cameras" << QString::number(kCameras) << "--request-log"
             << home.filePath("requests.log") << "--image-dir" << home.filePath("images")
-            << "--camera-scenario" << kScenario;
+            << "--camera-scenario"
+            << kScenario
+            // The actions' sizes are made for a window that starts small, at the screen's corner.
+            << "-geometry"
+            << "800x246+0+0";
     viewer.start(command.takeFirst(), command);
     if (!viewer.waitForStarted(5000)) {
         std::fprintf(stderr, "kelomira_soak: the viewer did not start\n");
