@@ -2,6 +2,7 @@
 
 #include "OnvifBridge.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -34,8 +35,9 @@ bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QBy
     server_ = camera::StartOnvifBridge(std::move(request), &error);
     if (!server_) {
         if (problem != nullptr)
-            *problem = "the bridge to the ONVIF camera " + onvifUrl +
-                       " did not start: " + QString::fromStdString(error);
+            *problem = QCoreApplication::translate("BridgeCamera",
+                                                   "the bridge to the ONVIF camera %1 did not start: %2")
+                           .arg(onvifUrl, QString::fromStdString(error));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "BuiltInCamera.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 namespace kelomira::viewer {
@@ -29,7 +30,8 @@ bool CBuiltInCamera::Start(const QString& requestLog, const QString& scenarioJso
     if (!server_->Start(&error)) {
         server_.reset();
         if (problem != nullptr)
-            *problem = "the built-in camera did not start: " + QString::fromStdString(error);
+            *problem = QCoreApplication::translate("BuiltInCamera", "the built-in camera did not start: %1")
+                           .arg(QString::fromStdString(error));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "CameraAddress.h"
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 
 namespace kelomira::viewer {
@@ -43,20 +45,25 @@ QString CameraAddress::ToText() const {
 std::optional<QString> ParseCameraHost(const QString& text, QString* problem) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
-        Tell(problem, "no camera address given");
+        // These three are shown in the connect dialog too; on the command line no translation is chosen yet.
+        Tell(problem, QCoreApplication::translate("CameraAddress", "no camera address given"));
         return std::nullopt;
     }
     if (trimmed.startsWith('[') || trimmed.contains(':')) {
         const bool bracketed = trimmed.startsWith('[') && trimmed.endsWith(']');
         const QString inner = bracketed ? trimmed.mid(1, trimmed.size() - 2) : trimmed;
         if (!IsIpv6Literal(inner)) {
-            Tell(problem, "\"" + trimmed + "\" is not an IPv6 address");
+            Tell(problem,
+                 QCoreApplication::translate("CameraAddress", "\"%1\" is not an IPv6 address").arg(trimmed));
             return std::nullopt;
         }
         return inner;
     }
     if (!IsHostName(trimmed)) {
-        Tell(problem, "\"" + trimmed + "\" is not a host name or address (letters, digits, '.' and '-')");
+        Tell(problem,
+             QCoreApplication::translate(
+                 "CameraAddress", "\"%1\" is not a host name or address (letters, digits, '.' and '-')")
+                 .arg(trimmed));
         return std::nullopt;
     }
     return trimmed;

@@ -18,11 +18,22 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kelomira::viewer {
 namespace {
 
 constexpr int kCountdownTickMs = 250;
+
+// By State.
+constexpr const char* kStateTexts[] = {
+    QT_TRANSLATE_NOOP("kelomira::viewer::CCameraTab", "Not logged in"),
+    QT_TRANSLATE_NOOP("kelomira::viewer::CCameraTab", "Logging in..."),
+    QT_TRANSLATE_NOOP("kelomira::viewer::CCameraTab", "Logged in"),
+    QT_TRANSLATE_NOOP("kelomira::viewer::CCameraTab", "Log-in failed"),
+    QT_TRANSLATE_NOOP("kelomira::viewer::CCameraTab", "Camera not answering, reconnecting"),
+    QT_TRANSLATE_NOOP("kelomira::viewer::CCameraTab", "Logged out")};
+static_assert(std::size(kStateTexts) == static_cast<int>(CCameraTab::State::LoggedOut) + 1);
 
 }  // namespace
 
@@ -71,14 +82,14 @@ CCameraTab::CCameraTab(const CModuleLibrary& module, CSessionWorker& worker, Cam
 
     connect(notice_, &CTabNotice::ReconnectClicked, this, &CCameraTab::Connect);
     connect(notice_, &CTabNotice::LoginAsClicked, this,
-            [this] { emit PasswordNeeded("Log in to " + ShownAddress() + "."); });
+            [this] { emit PasswordNeeded(tr("Log in to %1.").arg(ShownAddress())); });
     sessionTimer_.setInterval(kSessionCheckMs);
     connect(&sessionTimer_, &QTimer::timeout, this, &CCameraTab::CheckSession);
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &CCameraTab::RetryNow);
     countdown_.setInterval(kCountdownTickMs);
     connect(&countdown_, &QTimer::timeout, this, &CCameraTab::ShowOutageNotice);
-    ShowNotice(State::Idle, QString());
+    ShowNotice(State::Idle);
 }
 
 QSize CCameraTab::CompactRoom() {
@@ -117,10 +128,8 @@ QString CCameraTab::ShownAddress() const {
 }
 
 QString CCameraTab::StatusText() const {
-    static const char* const kStates[] = {
-        "Not logged in", "Logging in...", "Logged in", "Log-in failed", "Camera not answering, reconnecting",
-        "Logged out"};
-    return ShownAddress() + "  ·  user " + setup_.user + "  ·  " + kStates[static_cast<int>(state_)];
+    return tr("%1  ·  user %2  ·  %3")
+        .arg(ShownAddress(), setup_.user, tr(kStateTexts[static_cast<int>(state_)]));
 }
 
 void CCameraTab::Connect() {
@@ -130,8 +139,8 @@ void CCameraTab::Connect() {
     }
     if (refused_ && setup_.password.kind != PasswordSource::Ask) {
         // The same file or known password again would only count once more toward the camera's lockout.
-        emit PasswordNeeded("The camera " + ShownAddress() +
-                            " refused the password: enter the user name and password.");
+        emit PasswordNeeded(
+            tr("The camera %1 refused the password: enter the user name and password.").arg(ShownAddress()));
         return;
     }
     switch (setup_.password.kind) {
@@ -142,8 +151,10 @@ void CCameraTab::Connect() {
             const PasswordFileResult file = ReadPasswordFile(setup_.password.filePath);
             if (!file.ok()) {
                 emit Warning(file.problem);
-                ShowNotice(State::Failed, "Cannot log in: " + file.problem + ".");
-                emit PasswordNeeded(file.problem + ": enter the password for " + ShownAddress() + ".");
+                // The file's problem is kept as read: it is not read again for a new language.
+                ShowNotice(State::Failed,
+                           [this, problem = file.problem] { return tr("Cannot log in: %1.").arg(problem); });
+                emit PasswordNeeded(tr("%1: enter the password for %2.").arg(file.problem, ShownAddress()));
                 return;
             }
             if (!file.warning.isEmpty() && !warnedAboutFile_) {
@@ -154,7 +165,7 @@ void CCameraTab::Connect() {
             return;
         }
         case PasswordSource::Ask:
-            emit PasswordNeeded("Enter the password for " + ShownAddress() + ".");
+            emit PasswordNeeded(tr("Enter the password for %1.").arg(ShownAddress()));
             return;
     }
 }
@@ -169,7 +180,7 @@ void CCameraTab::ConnectWith(const QString& user, QByteArray password) {
         state_ = State::Connecting;
         emit StateChanged();
     } else {
-        ShowNotice(State::Connecting, QString());
+        ShowNotice(State::Connecting);
     }
     StartLogin(user, std::move(password));
 }
@@ -210,6 +221,7 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
     LeaveOutage();
     state_ = State::LoggedIn;
     message_.clear();
+    makeMessage_ = {};
     sessionTimer_.start();
     // The picture asks with the password the camera has just accepted; that also ends a stop after a
     // refusal of the picture's credentials.
@@ -230,15 +242,16 @@ void CCameraTab::OnLoginFailed(int error) {
     EndLogin();
     ForgetAcceptedPassword();
     if (error == MORVANE_ERR_ACCOUNT_LOCKED) {
-        ShowNotice(State::Failed, LoginErrorMessage(error) + " (Locked at " +
-                                      QDateTime::currentDateTime().toString("HH:mm:ss") + ".)");
+        ShowNotice(State::Failed, [this, error, at = QDateTime::currentDateTime().toString("HH:mm:ss")] {
+            return tr("%1 (Locked at %2.)").arg(LoginErrorMessage(error), at);
+        });
         return;
     }
-    ShowNotice(State::Failed, LoginErrorMessage(error));
+    ShowNotice(State::Failed, [error] { return LoginErrorMessage(error); });
     if (error == MORVANE_ERR_WRONG_CREDENTIALS) {
         refused_ = true;
-        emit PasswordNeeded("The camera " + ShownAddress() +
-                            " refused the user name or password: enter them again.");
+        emit PasswordNeeded(
+            tr("The camera %1 refused the user name or password: enter them again.").arg(ShownAddress()));
     }
 }
 
@@ -259,7 +272,7 @@ void CCameraTab::EnterOutage(int error) {
     }
     retryTimer_.start(schedule_.NextPauseMs());
     countdown_.start();
-    ShowNotice(State::Lost, LoginErrorMessage(error));
+    ShowNotice(State::Lost, [error] { return LoginErrorMessage(error); });
 }
 
 void CCameraTab::LeaveOutage() {
@@ -271,7 +284,7 @@ void CCameraTab::LeaveOutage() {
     away_ = false;
     cover_->hide();
     livePicture_->SetPaused(false);
-    notice_->SetReconnectCaption("&Reconnect");
+    notice_->SetReconnectCaption(tr("&Reconnect"));
 }
 
 void CCameraTab::RetryNow() {
@@ -287,13 +300,13 @@ void CCameraTab::RetryNow() {
 void CCameraTab::ShowOutageNotice() {
     if (state_ != State::Lost)
         return;
-    QString next = "Trying again now...";
+    QString next = tr("Trying again now...");
     if (!retrying_) {
         const int seconds = std::max(1, (retryTimer_.remainingTime() + 999) / 1000);
-        next = QString("Trying again in %1 s.").arg(seconds);
+        next = tr("Trying again in %1 s.").arg(seconds);
     }
-    notice_->SetReconnectCaption("Reconnect &now");
-    notice_->Show("Camera " + Where() + " does not answer since " + awaySince_.toString("HH:mm:ss"),
+    notice_->SetReconnectCaption(tr("Reconnect &now"));
+    notice_->Show(tr("Camera %1 does not answer since %2").arg(Where(), awaySince_.toString("HH:mm:ss")),
                   message_ + " " + next, false);
 }
 
@@ -309,9 +322,10 @@ bool CCameraTab::ShowPanel(int handle, const QString& serialNumber) {
         panel_ = module_.CreatePanel();
         if (!panel_) {
             EndLogin();
-            ShowNotice(State::Failed,
-                       "The panel module could not make a panel: is libQrxJsonsdk.so missing beside " +
-                           module_.Path() + "?");
+            ShowNotice(State::Failed, [this] {
+                return tr("The panel module could not make a panel: is libQrxJsonsdk.so missing beside %1?")
+                    .arg(module_.Path());
+            });
             return false;
         }
         // The host's calling order: parent, login, image directory, texts, show.
@@ -417,7 +431,7 @@ void CCameraTab::Logout() {
     HidePanel();
     EndLogin();
     ForgetAcceptedPassword();
-    ShowNotice(State::LoggedOut, "Logged out of " + ShownAddress() + ".");
+    ShowNotice(State::LoggedOut, [this] { return tr("Logged out of %1.").arg(ShownAddress()); });
 }
 
 void CCameraTab::SetLivePictureRate(int picturesPerSecond) {
@@ -451,28 +465,44 @@ QString CCameraTab::Where() const {
     return Title() == ShownAddress() ? Title() : Title() + " (" + ShownAddress() + ")";
 }
 
-void CCameraTab::ShowNotice(State state, const QString& message) {
+void CCameraTab::changeEvent(QEvent* event) {
+    // The notice and the status are made again in the language now chosen; the panel has texts of its own.
+    if (event->type() == QEvent::LanguageChange) {
+        if (!away_)
+            notice_->SetReconnectCaption(tr("&Reconnect"));
+        // A hidden notice stays hidden: the panel is shown, perhaps while its login is renewed.
+        if (notice_->isHidden())
+            emit StateChanged();
+        else
+            ShowNotice(state_, makeMessage_);
+        PlaceLivePicture();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CCameraTab::ShowNotice(State state, std::function<QString()> message) {
     state_ = state;
-    message_ = message;
+    makeMessage_ = std::move(message);
+    message_ = makeMessage_ ? makeMessage_() : QString();
     const QString where = Where();
     switch (state) {
         case State::Idle:
-            notice_->Show(where, "Not logged in.", false);
+            notice_->Show(where, tr("Not logged in."), false);
             break;
         case State::Connecting:
-            notice_->Show("Logging in to " + where + "...", QString(), true);
+            notice_->Show(tr("Logging in to %1...").arg(where), QString(), true);
             break;
         case State::LoggedIn:
             notice_->hide();
             break;
         case State::Failed:
-            notice_->Show("Cannot log in to " + where, message, false);
+            notice_->Show(tr("Cannot log in to %1").arg(where), message_, false);
             break;
         case State::Lost:
             ShowOutageNotice();
             break;
         case State::LoggedOut:
-            notice_->Show(where, message, false);
+            notice_->Show(where, message_, false);
             break;
     }
     emit StateChanged();

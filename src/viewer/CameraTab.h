@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace kelomira::viewer {
@@ -108,7 +110,8 @@ private:
     void HidePanel();
     void CheckSession();
     void OnSessionChecked(int error);
-    void ShowNotice(State state, const QString& message);
+    // message makes the notice's text, again whenever the language changes.
+    void ShowNotice(State state, std::function<QString()> message = {});
     void StartLogin(const QString& user, QByteArray password);
     void OnLoginFailed(int error);
     void EnterOutage(int error);
@@ -124,6 +127,7 @@ private:
     QRect PlaceCollapsedNotice(bool collapsed);
     QString ShownAddress() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     const CModuleLibrary& module_;
     CSessionWorker& worker_;
@@ -146,6 +150,7 @@ private:
 
     State state_ = State::Idle;
     QString message_;
+    std::function<QString()> makeMessage_;
     int handle_ = 0;
     int attempt_ = 0;  // a log-in whose number is not the latest one is no longer wanted
     bool checking_ = false;

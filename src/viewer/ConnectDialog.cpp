@@ -1,6 +1,7 @@
 #include "ConnectDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -20,12 +21,12 @@ CConnectDialog::CConnectDialog(const QList<RememberedCamera>& remembered, QWidge
       user_(new QLineEdit("admin", this)),
       password_(new QLineEdit(this)),
       problem_(new QLabel(this)) {
-    setWindowTitle("Connect to a camera");
+    setWindowTitle(tr("Connect to a camera"));
     reason_->setWordWrap(true);
     reason_->hide();
     host_->setEditable(true);
     host_->setInsertPolicy(QComboBox::NoInsert);
-    host_->lineEdit()->setPlaceholderText("host name, IPv4 or IPv6 address");
+    host_->lineEdit()->setPlaceholderText(tr("host name, IPv4 or IPv6 address"));
     for (const RememberedCamera& camera : remembered_)
         host_->addItem(camera.address.ToText());
     host_->setCurrentIndex(-1);
@@ -39,12 +40,12 @@ CConnectDialog::CConnectDialog(const QList<RememberedCamera>& remembered, QWidge
     problem_->hide();
 
     auto* form = new QFormLayout;
-    form->addRow("&Address:", host_);
-    form->addRow("&Port:", port_);
-    form->addRow("&User:", user_);
-    form->addRow("Pass&word:", password_);
+    form->addRow(tr("&Address:"), host_);
+    form->addRow(tr("&Port:"), port_);
+    form->addRow(tr("&User:"), user_);
+    form->addRow(tr("Pass&word:"), password_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("&Log in");
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("&Log in"));
     auto* column = new QVBoxLayout(this);
     column->addWidget(reason_);
     column->addLayout(form);
@@ -94,7 +95,7 @@ void CConnectDialog::accept() {
     if (!host) {
         problem_->setText(problem[0].toUpper() + problem.mid(1) + ".");
     } else if (User().isEmpty()) {
-        problem_->setText("Enter a user name.");
+        problem_->setText(tr("Enter a user name."));
     } else {
         address_ = CameraAddress{*host, port_->value()};
         QDialog::accept();

@@ -1,5 +1,6 @@
 #include "ImageDirectory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -13,18 +14,23 @@ CImageDirectory::CImageDirectory(const QString& requested, const QString& fallba
         return;
     temporary_ = std::make_unique<QTemporaryDir>();
     path_ = temporary_->path();
-    problems_ << "panoramas are kept in " + path_ + " until the viewer quits";
+    problems_ << QCoreApplication::translate("ImageDirectory",
+                                             "panoramas are kept in %1 until the viewer quits")
+                     .arg(path_);
 }
 
 bool CImageDirectory::TryUse(const QString& directory) {
     const QString absolute = QDir(directory).absolutePath();
     if (!QDir().mkpath(absolute)) {
-        problems_ << "the image directory " + absolute + " cannot be created";
+        problems_ << QCoreApplication::translate("ImageDirectory", "the image directory %1 cannot be created")
+                         .arg(absolute);
         return false;
     }
     const QFileInfo info(absolute);
     if (!info.isDir() || !info.isWritable()) {
-        problems_ << "the image directory " + absolute + " cannot be written to";
+        problems_ << QCoreApplication::translate("ImageDirectory",
+                                                 "the image directory %1 cannot be written to")
+                         .arg(absolute);
         return false;
     }
     path_ = absolute;

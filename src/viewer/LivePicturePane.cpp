@@ -188,7 +188,7 @@ void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {
             painter.setFont(CaptionFont(font()));
             painter.drawText(
                 area, Qt::AlignCenter,
-                url_.isEmpty() || rate_ == 0 ? "No live picture" : "Waiting for the live picture...");
+                url_.isEmpty() || rate_ == 0 ? tr("No live picture") : tr("Waiting for the live picture..."));
         }
         return;
     }
@@ -231,28 +231,37 @@ void CLivePicturePane::PaintProblem(QPainter& painter, const QRect& area) {
     painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, ProblemText());
 }
 
+void CLivePicturePane::changeEvent(QEvent* event) {
+    // The caption and the reason over a failed picture are painted in the language now chosen.
+    if (event->type() == QEvent::LanguageChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
 void CLivePicturePane::PaintCaption(QPainter& painter, const QRect& area) {
     if (area.height() <= 0)
         return;
     QRgb dot = kLiveDot;
-    QString text = QString("Live picture  ·  %1 a second").arg(rate_);
+    QString text = tr("Live picture  ·  %1 a second").arg(rate_);
     if (stopped_) {
         dot = kStoppedDot;
-        text = "Live picture stopped: log in again to retry";
+        text = tr("Live picture stopped: log in again to retry");
     } else if (paused_) {
         dot = kTroubleDot;
-        text = pictureTime_.isValid() ? "Last picture at " + pictureTime_.toString("HH:mm:ss") + ", paused"
-                                      : QString("Live picture paused");
+        text = pictureTime_.isValid()
+                   ? tr("Last picture at %1, paused").arg(pictureTime_.toString("HH:mm:ss"))
+                   : tr("Live picture paused");
     } else if (url_.isEmpty()) {
         dot = kStoppedDot;
-        text = "Live picture off";
+        text = tr("Live picture off");
     } else if (rate_ == 0) {
         dot = kStoppedDot;
-        text = "Live picture off: View > Live picture turns it on";
+        text = tr("Live picture off: View > Live picture turns it on");
     } else if (last_.problem != SnapshotProblem::None) {
         dot = kTroubleDot;
-        text = pictureTime_.isValid() ? "Last picture at " + pictureTime_.toString("HH:mm:ss") + ", retrying"
-                                      : QString("No picture yet, retrying");
+        text = pictureTime_.isValid()
+                   ? tr("Last picture at %1, retrying").arg(pictureTime_.toString("HH:mm:ss"))
+                   : tr("No picture yet, retrying");
     } else if (picture_.isNull()) {
         dot = kTroubleDot;
     }

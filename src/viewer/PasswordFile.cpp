@@ -1,5 +1,6 @@
 #include "PasswordFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -19,24 +20,29 @@ constexpr qsizetype kMaxPasswordBytes = 4096;
 
 PasswordFileResult ReadPasswordFile(const QString& path) {
     PasswordFileResult result;
-    const QString named = "the password file " + path;
     // Not blocking on open: a FIFO or a device in its place would otherwise hang the start.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result.problem = errno == ENOENT
-                             ? named + " does not exist"
-                             : named + " cannot be read: " + QString::fromLocal8Bit(std::strerror(errno));
+        result.problem =
+            errno == ENOENT
+                ? QCoreApplication::translate("PasswordFile", "the password file %1 does not exist").arg(path)
+                : QCoreApplication::translate("PasswordFile", "the password file %1 cannot be read: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return result;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        result.problem = named + " cannot be read: " + file.errorString();
+        result.problem =
+            QCoreApplication::translate("PasswordFile", "the password file %1 cannot be read: %2")
+                .arg(path, file.errorString());
         return result;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.problem = named + " is not a regular file";
+        result.problem =
+            QCoreApplication::translate("PasswordFile", "the password file %1 is not a regular file")
+                .arg(path);
         return result;
     }
     // Room for the longest password and its line ending, and one byte more to tell a longer line by.
@@ -48,22 +54,30 @@ PasswordFileResult ReadPasswordFile(const QString& path) {
     if (result.password.size() > kMaxPasswordBytes) {
         result.password.fill('\0');
         result.password.clear();
-        result.problem =
-            named + " has a first line longer than " + QString::number(kMaxPasswordBytes) + " bytes";
+        result.problem = QCoreApplication::translate(
+                             "PasswordFile", "the password file %1 has a first line longer than %2 bytes")
+                             .arg(path, QString::number(kMaxPasswordBytes));
         return result;
     }
     if (result.password.contains('\0')) {
         result.password.fill('\0');
         result.password.clear();
-        result.problem = named + " holds a NUL byte in its first line";
+        result.problem = QCoreApplication::translate(
+                             "PasswordFile", "the password file %1 holds a NUL byte in its first line")
+                             .arg(path);
         return result;
     }
     if (result.password.isEmpty()) {
-        result.problem = named + " is empty";
+        result.problem =
+            QCoreApplication::translate("PasswordFile", "the password file %1 is empty").arg(path);
         return result;
     }
     if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0)
-        result.warning = named + " can be read by other users; make it private with: chmod 600 " + path;
+        result.warning =
+            QCoreApplication::translate(
+                "PasswordFile",
+                "the password file %1 can be read by other users; make it private with: chmod 600 %1")
+                .arg(path);
     return result;
 }
 

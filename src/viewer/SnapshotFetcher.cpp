@@ -1,6 +1,7 @@
 #include "SnapshotFetcher.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <curl/curl.h>
 
@@ -169,7 +170,8 @@ void CSnapshotFetcher::Run() {
 SnapshotResult CSnapshotFetcher::Perform(const SnapshotRequest& request) {
     CURL* curl = curl_->easy;
     if (curl == nullptr || curl_->multi == nullptr)
-        return {SnapshotProblem::Other, 0, "libcurl did not start", QImage()};
+        return {SnapshotProblem::Other, 0,
+                QCoreApplication::translate("SnapshotFetcher", "libcurl did not start"), QImage()};
     Body body;
     body.maxBytes = limits_.maxBytes;
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());

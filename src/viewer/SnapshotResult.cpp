@@ -1,5 +1,7 @@
 #include "SnapshotResult.h"
 
+#include <QCoreApplication>
+
 namespace kelomira::viewer {
 
 QString SnapshotProblemText(const SnapshotResult& result) {
@@ -7,20 +9,26 @@ QString SnapshotProblemText(const SnapshotResult& result) {
         case SnapshotProblem::None:
             return QString();
         case SnapshotProblem::WrongCredentials:
-            return "Wrong user or password (401): the camera refused them for the live picture. Log in again "
-                   "to try once more.";
+            return QCoreApplication::translate(
+                "SnapshotResult",
+                "Wrong user or password (401): the camera refused them for the live picture. Log in again "
+                "to try once more.");
         case SnapshotProblem::Timeout:
-            return "Time-out: the camera sent no picture in time.";
+            return QCoreApplication::translate("SnapshotResult",
+                                               "Time-out: the camera sent no picture in time.");
         case SnapshotProblem::NotJpeg:
-            return "Not a JPEG: what the camera sent is no picture.";
+            return QCoreApplication::translate("SnapshotResult",
+                                               "Not a JPEG: what the camera sent is no picture.");
         case SnapshotProblem::HttpStatus:
-            return QString("HTTP status %1 from the camera.").arg(result.status);
+            return QCoreApplication::translate("SnapshotResult", "HTTP status %1 from the camera.")
+                .arg(result.status);
         case SnapshotProblem::Unreachable:
-            return "Camera unreachable: no picture came over the connection.";
+            return QCoreApplication::translate("SnapshotResult",
+                                               "Camera unreachable: no picture came over the connection.");
         case SnapshotProblem::TooLarge:
-            return "The picture is too large to show.";
+            return QCoreApplication::translate("SnapshotResult", "The picture is too large to show.");
         case SnapshotProblem::Other:
-            return "No picture: " + result.detail + ".";
+            return QCoreApplication::translate("SnapshotResult", "No picture: %1.").arg(result.detail);
     }
     return QString();
 }

@@ -13,8 +13,8 @@ CTabNotice::CTabNotice(QWidget* parent)
       title_(new QLabel(this)),
       message_(new QLabel(this)),
       busy_(new QProgressBar(this)),
-      reconnect_(new QPushButton("&Reconnect", this)),
-      loginAs_(new QPushButton("Log in &as...", this)) {
+      reconnect_(new QPushButton(tr("&Reconnect"), this)),
+      loginAs_(new QPushButton(tr("Log in &as..."), this)) {
     QFont titleFont = title_->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);
@@ -48,6 +48,13 @@ void CTabNotice::Show(const QString& title, const QString& message, bool busy) {
     reconnect_->setVisible(!busy);
     loginAs_->setVisible(!busy);
     show();
+}
+
+void CTabNotice::changeEvent(QEvent* event) {
+    // The reconnect button's caption depends on the tab's state: the tab sets it again.
+    if (event->type() == QEvent::LanguageChange)
+        loginAs_->setText(tr("Log in &as..."));
+    QWidget::changeEvent(event);
 }
 
 void CTabNotice::SetReconnectCaption(const QString& caption) {

@@ -20,6 +20,9 @@ public:
     // "Reconnect" or, while the tab retries by itself, "Reconnect now".
     void SetReconnectCaption(const QString& caption);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 signals:
     void ReconnectClicked();
     void LoginAsClicked();

@@ -75,11 +75,11 @@ std::vector<std::unique_ptr<CBridgeCamera>> StartBridges(const ViewerOptions& op
         return bridges;
     PasswordFileResult password = ReadPasswordFile(options.onvifPasswordFile);
     if (!password.ok()) {
-        problems << "--onvif-password-file " + password.problem;
+        problems << QCoreApplication::translate("main", "--onvif-password-file %1").arg(password.problem);
         return bridges;
     }
     if (!password.warning.isEmpty())
-        problems << "--onvif-password-file " + password.warning;
+        problems << QCoreApplication::translate("main", "--onvif-password-file %1").arg(password.warning);
     struct Starting {
         std::unique_ptr<CBridgeCamera> bridge = std::make_unique<CBridgeCamera>();
         QString problem;
@@ -195,8 +195,9 @@ int main(int argc, char** argv) {
     QList<CCameraTab*> tabs;
     for (const std::unique_ptr<CBuiltInCamera>& camera : builtInCameras) {
         const int k = static_cast<int>(tabs.size()) + 1;
-        const QString title =
-            builtInCount == 1 ? QString("Built-in camera") : QString("Built-in camera %1").arg(k);
+        const QString title = builtInCount == 1
+                                  ? QCoreApplication::translate("main", "Built-in camera")
+                                  : QCoreApplication::translate("main", "Built-in camera %1").arg(k);
         CameraTabSetup setup = LoopbackTabSetup(*camera, title);
         // Its port is new each run and its serial number that of every built-in camera.
         setup.fixedFolder = BuiltInCameraFolderName(k);

@@ -1,5 +1,7 @@
 // The parts of the viewer for a day's work: the grid's shape, the settings kept between runs, the
 // translation of the viewer's own texts.
+#include "CameraTab.h"
+#include "ConnectDialog.h"
 #include "GridShape.h"
 #include "MainWindow.h"
 #include "SessionWorker.h"
@@ -7,10 +9,13 @@
 #include "ViewerTranslation.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -179,6 +184,58 @@ TEST(ViewerTranslation, MenusFollowTheLanguageAndAMissingTranslationLeavesEnglis
     QCoreApplication::processEvents();
     EXPECT_EQ(titles().first(), "&Camera");
     translation.Use(TextLanguage::English);
+}
+
+// The texts a tab's notice shows now, title first.
+QStringList NoticeTexts(const QWidget& tab) {
+    QStringList texts;
+    for (const QLabel* label : tab.findChildren<QLabel*>())
+        if (!label->isHidden() && label->objectName() != "collapsedNotice")
+            texts << label->text();
+    return texts;
+}
+
+TEST(ViewerTranslation, ATabsNoticeAndTheConnectDialogFollowTheLanguage) {
+    CModuleLibrary noModule;
+    CSessionWorker worker;
+    CameraTabSetup setup;
+    setup.address = CameraAddress{"192.0.2.7", 8080};
+    CCameraTab tab(noModule, worker, setup, QDir::tempPath(), TextLanguage::English);
+    tab.Logout();
+    ASSERT_EQ(NoticeTexts(tab), (QStringList{"192.0.2.7:8080", "Logged out of 192.0.2.7:8080."}));
+
+    CViewerTranslation translation;
+    ASSERT_EQ(translation.Use(TextLanguage::German), "");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(NoticeTexts(tab), (QStringList{"192.0.2.7:8080", "Von 192.0.2.7:8080 abgemeldet."}))
+        << "the notice shown is made again in German";
+    EXPECT_EQ(tab.Message(), "Von 192.0.2.7:8080 abgemeldet.");
+    EXPECT_EQ(tab.StatusText(), "192.0.2.7:8080  ·  Benutzer admin  ·  Abgemeldet");
+    {
+        CConnectDialog dialog({});
+        EXPECT_EQ(dialog.windowTitle(), "Mit einer Kamera verbinden");
+        QDialogButtonBox* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "An&melden");
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text();
+        EXPECT_TRUE(labels.contains("Pass&wort:")) << labels.join(" | ").toStdString();
+        dialog.accept();  // with no address
+        QStringList problems;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->isHidden())
+                problems << label->text();
+        EXPECT_TRUE(problems.contains("Keine Kameraadresse angegeben."))
+            << problems.join(" | ").toStdString();
+    }
+
+    translation.Use(TextLanguage::English);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(NoticeTexts(tab), (QStringList{"192.0.2.7:8080", "Logged out of 192.0.2.7:8080."}));
+    EXPECT_EQ(tab.StatusText(), "192.0.2.7:8080  ·  user admin  ·  Logged out");
+    CConnectDialog dialog({});
+    EXPECT_EQ(dialog.windowTitle(), "Connect to a camera");
 }
 
 }  // namespace

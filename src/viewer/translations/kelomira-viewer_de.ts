@@ -2,6 +2,178 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BridgeCamera</name>
+    <message>
+        <source>the bridge to the ONVIF camera %1 did not start: %2</source>
+        <translation>die Brücke zur ONVIF-Kamera %1 ist nicht gestartet: %2</translation>
+    </message>
+</context>
+<context>
+    <name>BuiltInCamera</name>
+    <message>
+        <source>the built-in camera did not start: %1</source>
+        <translation>die eingebaute Kamera ist nicht gestartet: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CameraAddress</name>
+    <message>
+        <source>no camera address given</source>
+        <translation>keine Kameraadresse angegeben</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an IPv6 address</source>
+        <translation>„%1“ ist keine IPv6-Adresse</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a host name or address (letters, digits, &apos;.&apos; and &apos;-&apos;)</source>
+        <translation>„%1“ ist kein Hostname und keine Adresse (Buchstaben, Ziffern, „.“ und „-“)</translation>
+    </message>
+</context>
+<context>
+    <name>ImageDirectory</name>
+    <message>
+        <source>panoramas are kept in %1 until the viewer quits</source>
+        <translation>Panoramen werden bis zum Beenden des Viewers in %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>the image directory %1 cannot be created</source>
+        <translation>das Bildverzeichnis %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the image directory %1 cannot be written to</source>
+        <translation>in das Bildverzeichnis %1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>LoginMessages</name>
+    <message>
+        <source>Logged in.</source>
+        <translation>Angemeldet.</translation>
+    </message>
+    <message>
+        <source>The camera address or user name is not valid.</source>
+        <translation>Die Kameraadresse oder der Benutzername ist ungültig.</translation>
+    </message>
+    <message>
+        <source>The camera refused the user name or password.</source>
+        <translation>Die Kamera hat den Benutzernamen oder das Passwort abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The camera has locked this user after too many failed log-ins. Wait a while, then try again.</source>
+        <translation>Die Kamera hat diesen Benutzer nach zu vielen fehlgeschlagenen Anmeldungen gesperrt. Bitte eine Weile warten und es dann erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>The camera cannot be reached: check the address and port, and that the camera is on.</source>
+        <translation>Die Kamera ist nicht erreichbar: Bitte Adresse und Port prüfen und ob die Kamera eingeschaltet ist.</translation>
+    </message>
+    <message>
+        <source>The camera did not answer in time.</source>
+        <translation>Die Kamera hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>Something answered at this address, but it does not speak the camera&apos;s protocol.</source>
+        <translation>Unter dieser Adresse hat etwas geantwortet, spricht aber nicht das Protokoll der Kamera.</translation>
+    </message>
+    <message>
+        <source>The log-in is no longer valid.</source>
+        <translation>Die Anmeldung ist nicht mehr gültig.</translation>
+    </message>
+    <message>
+        <source>The camera ended the session (it may have restarted).</source>
+        <translation>Die Kamera hat die Sitzung beendet (vielleicht wurde sie neu gestartet).</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s answer was too large.</source>
+        <translation>Die Antwort der Kamera war zu groß.</translation>
+    </message>
+    <message>
+        <source>The camera reported an error.</source>
+        <translation>Die Kamera hat einen Fehler gemeldet.</translation>
+    </message>
+    <message>
+        <source>The viewer ran out of memory.</source>
+        <translation>Dem Viewer ist der Speicher ausgegangen.</translation>
+    </message>
+    <message>
+        <source>The stream-client library was not started.</source>
+        <translation>Die Stream-Client-Bibliothek wurde nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>The log-in failed with error %1.</source>
+        <translation>Die Anmeldung ist mit Fehler %1 fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordFile</name>
+    <message>
+        <source>the password file %1 does not exist</source>
+        <translation>die Passwortdatei %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>the password file %1 cannot be read: %2</source>
+        <translation>die Passwortdatei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>the password file %1 is not a regular file</source>
+        <translation>die Passwortdatei %1 ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>the password file %1 has a first line longer than %2 bytes</source>
+        <translation>die erste Zeile der Passwortdatei %1 ist länger als %2 Byte</translation>
+    </message>
+    <message>
+        <source>the password file %1 holds a NUL byte in its first line</source>
+        <translation>die erste Zeile der Passwortdatei %1 enthält ein NUL-Byte</translation>
+    </message>
+    <message>
+        <source>the password file %1 is empty</source>
+        <translation>die Passwortdatei %1 ist leer</translation>
+    </message>
+    <message>
+        <source>the password file %1 can be read by other users; make it private with: chmod 600 %1</source>
+        <translation>die Passwortdatei %1 ist für andere Benutzer lesbar; zum Schutz: chmod 600 %1</translation>
+    </message>
+</context>
+<context>
+    <name>SnapshotFetcher</name>
+    <message>
+        <source>libcurl did not start</source>
+        <translation>libcurl ist nicht gestartet</translation>
+    </message>
+</context>
+<context>
+    <name>SnapshotResult</name>
+    <message>
+        <source>Wrong user or password (401): the camera refused them for the live picture. Log in again to try once more.</source>
+        <translation>Falscher Benutzer oder falsches Passwort (401): Die Kamera hat sie für das Livebild abgelehnt. Erneut anmelden, um es noch einmal zu versuchen.</translation>
+    </message>
+    <message>
+        <source>Time-out: the camera sent no picture in time.</source>
+        <translation>Zeitüberschreitung: Die Kamera hat nicht rechtzeitig ein Bild gesendet.</translation>
+    </message>
+    <message>
+        <source>Not a JPEG: what the camera sent is no picture.</source>
+        <translation>Kein JPEG: Was die Kamera gesendet hat, ist kein Bild.</translation>
+    </message>
+    <message>
+        <source>HTTP status %1 from the camera.</source>
+        <translation>HTTP-Status %1 von der Kamera.</translation>
+    </message>
+    <message>
+        <source>Camera unreachable: no picture came over the connection.</source>
+        <translation>Kamera nicht erreichbar: Über die Verbindung kam kein Bild.</translation>
+    </message>
+    <message>
+        <source>The picture is too large to show.</source>
+        <translation>Das Bild ist zu groß zum Anzeigen.</translation>
+    </message>
+    <message>
+        <source>No picture: %1.</source>
+        <translation>Kein Bild: %1.</translation>
+    </message>
+</context>
+<context>
     <name>kelomira::viewer::CCameraGrid</name>
     <message>
         <source>All cameras</source>
@@ -26,12 +198,186 @@
         <source>The panel needs at least %1 x %2 pixels; here it has %3 x %4. Widen the window to see it.</source>
         <translation>Das Panel braucht mindestens %1 x %2 Pixel; hier hat es %3 x %4. Das Fenster vergrößern, um es zu sehen.</translation>
     </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Nicht angemeldet</translation>
+    </message>
+    <message>
+        <source>Logging in...</source>
+        <translation>Anmeldung läuft...</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Angemeldet</translation>
+    </message>
+    <message>
+        <source>Log-in failed</source>
+        <translation>Anmeldung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Camera not answering, reconnecting</source>
+        <translation>Kamera antwortet nicht, Verbindung wird wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Logged out</source>
+        <translation>Abgemeldet</translation>
+    </message>
+    <message>
+        <source>Log in to %1.</source>
+        <translation>Bei %1 anmelden.</translation>
+    </message>
+    <message>
+        <source>%1  ·  user %2  ·  %3</source>
+        <translation>%1  ·  Benutzer %2  ·  %3</translation>
+    </message>
+    <message>
+        <source>The camera %1 refused the password: enter the user name and password.</source>
+        <translation>Die Kamera %1 hat das Passwort abgelehnt: Bitte Benutzername und Passwort eingeben.</translation>
+    </message>
+    <message>
+        <source>Cannot log in: %1.</source>
+        <translation>Anmelden nicht möglich: %1.</translation>
+    </message>
+    <message>
+        <source>%1: enter the password for %2.</source>
+        <translation>%1: Bitte das Passwort für %2 eingeben.</translation>
+    </message>
+    <message>
+        <source>Enter the password for %1.</source>
+        <translation>Bitte das Passwort für %1 eingeben.</translation>
+    </message>
+    <message>
+        <source>%1 (Locked at %2.)</source>
+        <translation>%1 (Gesperrt um %2.)</translation>
+    </message>
+    <message>
+        <source>The camera %1 refused the user name or password: enter them again.</source>
+        <translation>Die Kamera %1 hat den Benutzernamen oder das Passwort abgelehnt: Bitte erneut eingeben.</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect</source>
+        <translation>&amp;Erneut verbinden</translation>
+    </message>
+    <message>
+        <source>Trying again now...</source>
+        <translation>Neuer Versuch läuft...</translation>
+    </message>
+    <message>
+        <source>Trying again in %1 s.</source>
+        <translation>Neuer Versuch in %1 s.</translation>
+    </message>
+    <message>
+        <source>Reconnect &amp;now</source>
+        <translation>&amp;Jetzt erneut verbinden</translation>
+    </message>
+    <message>
+        <source>Camera %1 does not answer since %2</source>
+        <translation>Kamera %1 antwortet seit %2 nicht</translation>
+    </message>
+    <message>
+        <source>The panel module could not make a panel: is libQrxJsonsdk.so missing beside %1?</source>
+        <translation>Das Panel-Modul konnte kein Panel erstellen: Fehlt libQrxJsonsdk.so neben %1?</translation>
+    </message>
+    <message>
+        <source>Logged out of %1.</source>
+        <translation>Von %1 abgemeldet.</translation>
+    </message>
+    <message>
+        <source>Not logged in.</source>
+        <translation>Nicht angemeldet.</translation>
+    </message>
+    <message>
+        <source>Logging in to %1...</source>
+        <translation>Anmeldung bei %1...</translation>
+    </message>
+    <message>
+        <source>Cannot log in to %1</source>
+        <translation>Anmelden bei %1 nicht möglich</translation>
+    </message>
 </context>
 <context>
     <name>kelomira::viewer::CCellStatusLine</name>
     <message>
         <source>Double-click to show this camera alone; Escape goes back to the grid.</source>
         <translation>Doppelklick zeigt diese Kamera allein; Esc führt zurück zum Raster.</translation>
+    </message>
+</context>
+<context>
+    <name>kelomira::viewer::CConnectDialog</name>
+    <message>
+        <source>Connect to a camera</source>
+        <translation>Mit einer Kamera verbinden</translation>
+    </message>
+    <message>
+        <source>host name, IPv4 or IPv6 address</source>
+        <translation>Hostname, IPv4- oder IPv6-Adresse</translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation>&amp;Adresse:</translation>
+    </message>
+    <message>
+        <source>&amp;Port:</source>
+        <translation>&amp;Port:</translation>
+    </message>
+    <message>
+        <source>&amp;User:</source>
+        <translation>&amp;Benutzer:</translation>
+    </message>
+    <message>
+        <source>Pass&amp;word:</source>
+        <translation>Pass&amp;wort:</translation>
+    </message>
+    <message>
+        <source>&amp;Log in</source>
+        <translation>An&amp;melden</translation>
+    </message>
+    <message>
+        <source>Enter a user name.</source>
+        <translation>Bitte einen Benutzernamen eingeben.</translation>
+    </message>
+</context>
+<context>
+    <name>kelomira::viewer::CLivePicturePane</name>
+    <message>
+        <source>No live picture</source>
+        <translation>Kein Livebild</translation>
+    </message>
+    <message>
+        <source>Waiting for the live picture...</source>
+        <translation>Warten auf das Livebild...</translation>
+    </message>
+    <message>
+        <source>Live picture  ·  %1 a second</source>
+        <translation>Livebild  ·  %1 pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Live picture stopped: log in again to retry</source>
+        <translation>Livebild angehalten: Erneut anmelden, um es noch einmal zu versuchen</translation>
+    </message>
+    <message>
+        <source>Last picture at %1, paused</source>
+        <translation>Letztes Bild um %1, pausiert</translation>
+    </message>
+    <message>
+        <source>Live picture paused</source>
+        <translation>Livebild pausiert</translation>
+    </message>
+    <message>
+        <source>Live picture off</source>
+        <translation>Livebild aus</translation>
+    </message>
+    <message>
+        <source>Live picture off: View &gt; Live picture turns it on</source>
+        <translation>Livebild aus: Ansicht &gt; Livebild schaltet es ein</translation>
+    </message>
+    <message>
+        <source>Last picture at %1, retrying</source>
+        <translation>Letztes Bild um %1, neuer Versuch</translation>
+    </message>
+    <message>
+        <source>No picture yet, retrying</source>
+        <translation>Noch kein Bild, neuer Versuch</translation>
     </message>
 </context>
 <context>
@@ -135,6 +481,32 @@
     <message>
         <source>About KeloMira Viewer</source>
         <translation>Über KeloMira Viewer</translation>
+    </message>
+</context>
+<context>
+    <name>kelomira::viewer::CTabNotice</name>
+    <message>
+        <source>&amp;Reconnect</source>
+        <translation>&amp;Erneut verbinden</translation>
+    </message>
+    <message>
+        <source>Log in &amp;as...</source>
+        <translation>Anmelden &amp;als...</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>--onvif-password-file %1</source>
+        <translation>--onvif-password-file: %1</translation>
+    </message>
+    <message>
+        <source>Built-in camera</source>
+        <translation>Eingebaute Kamera</translation>
+    </message>
+    <message>
+        <source>Built-in camera %1</source>
+        <translation>Eingebaute Kamera %1</translation>
     </message>
 </context>
 </TS>
