@@ -428,7 +428,7 @@
     </message>
     <message>
         <source>&amp;Keys (the panel&apos;s own)</source>
-        <translation>&amp;Schlüssel (die des Panels)</translation>
+        <translation>&amp;Textschlüssel (die des Panels)</translation>
     </message>
     <message>
         <source>&amp;Help</source>
