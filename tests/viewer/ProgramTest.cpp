@@ -47,6 +47,11 @@ QByteArray StartCameraProgram(QProcess& camera, const QStringList& arguments, co
 
 // Help, version and a mistyped option are answered before any window exists, so on a machine without a
 // display too.
+QByteArray ReadWhole(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(ViewerProgram, HelpVersionAndBadOptionsNeedNoDisplay) {
     ViewerProcess viewer("offscreen");
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -143,6 +148,28 @@ TEST(ViewerProgram, TheBuiltInCameraKeepsOnePanoramaFolderFromRunToRun) {
         EXPECT_EQ(QDir(images).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' '), "built-in_1");
         EXPECT_TRUE(QFile::exists(images + "/built-in_1/127.0.0.1_kelomira.jpg"));
     }
+}
+
+TEST(ViewerProgram, TheCamerasOpenAtTheEndReopenAtTheNextStartInPlaceOfTheBuiltInCamera) {
+    ViewerProcess viewer("offscreen");
+    const QString settings = viewer.Home("config/KeloMira/kelomira-viewer.conf");
+    // Nothing answers on port 1: the tab waits for a password, which is all the run needs.
+    const Finished first = viewer.Run({"--camera", "127.0.0.1:1", "--user", "operator", "--screenshot",
+                                       viewer.Home("shot.png"), "--after", "0"});
+    ASSERT_TRUE(first.inTime);
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const QByteArray saved = ReadWhole(settings);
+    EXPECT_TRUE(saved.contains("openCameras")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("port=1")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("password")) << "never a password";
+
+    const QString requests = viewer.Home("requests.log");
+    const Finished second = viewer.Run({"--screenshot", viewer.Home("shot.png"), "--after", "300",
+                                        "--image-dir", viewer.Home("images"), "--request-log", requests});
+    ASSERT_TRUE(second.inTime);
+    ASSERT_EQ(second.exitCode, 0) << second.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(requests)) << "no built-in camera ran";
+    EXPECT_TRUE(ReadWhole(settings).contains("port=1")) << "still open at the end";
 }
 
 TEST(ViewerProgram, LiveRateZeroAsksTheCameraForNoPictureAndKeepsTheRememberedRate) {
