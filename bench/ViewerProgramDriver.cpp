@@ -6,6 +6,7 @@
 //
 // kelomira_viewer_driver [--out FILE] [--idle-seconds S] [--starts N]: writes the figures as JSON, times in
 // microseconds, processor time in percent of one core, memory in MiB.
+#include "DeskScreen.h"
 #include "ProcessUsage.h"
 #include "ScreenPixels.h"
 #include "ViewerProcess.h"
@@ -61,9 +62,7 @@ QImage Screen(const QRect& area) {
         .toImage();
 }
 
-// The panel's frame on a picture of the screen, and whether its canvas shows a panorama: the canvas is
-// grey without one (the flat background, or the dialog's own before its first repaint), and the
-// simulator's panoramas are mostly sky and fields.
+// The panel's frame on a picture of the screen, and whether its canvas shows a panorama.
 struct PanelOnScreen {
     QRect frame;
     bool panorama = false;
@@ -74,17 +73,7 @@ PanelOnScreen ReadPanel(const QImage& screen) {
     panel.frame = viewer_test::PanelFrameIn(screen);
     if (panel.frame.isEmpty())
         return panel;
-    const QRect canvas = viewer_test::PlacesInFrame(panel.frame).canvas & screen.rect();
-    int samples = 0;
-    int colourful = 0;
-    for (int y = canvas.top() + 2; y < canvas.bottom() - 1; y += 4)
-        for (int x = canvas.left() + 2; x < canvas.right() - 1; x += 4) {
-            const QRgb p = screen.pixel(x, y);
-            ++samples;
-            colourful +=
-                std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 20;
-        }
-    panel.panorama = samples > 0 && colourful > samples / 2;
+    panel.panorama = ShowsPanorama(screen, panel.frame);
     return panel;
 }
 

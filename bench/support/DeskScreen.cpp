@@ -44,7 +44,8 @@ QRect FrameBelow(const QImage& screen, int top, int left, int right) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The simulator's panoramas are mostly sky and fields; a canvas without one is grey.
+}  // namespace
+
 bool ShowsPanorama(const QImage& screen, const QRect& frame) {
     const QRect canvas = viewer_test::PlacesInFrame(frame).canvas & screen.rect();
     int samples = 0;
@@ -58,8 +59,6 @@ bool ShowsPanorama(const QImage& screen, const QRect& frame) {
         }
     return samples > 0 && colourful > samples / 2;
 }
-
-}  // namespace
 
 std::vector<PanelSeen> PanelsOnScreen(const QImage& picture) {
     const QImage screen = picture.convertToFormat(QImage::Format_RGB32);

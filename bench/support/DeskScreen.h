@@ -14,6 +14,11 @@ struct PanelSeen {
 
 std::vector<PanelSeen> PanelsOnScreen(const QImage& screen);
 
+// Whether the canvas of the panel framed by frame shows a panorama: the canvas is grey without one (the flat
+// background, or the dialog's own before its first repaint), and the simulator's panoramas are mostly sky
+// and fields.
+bool ShowsPanorama(const QImage& screen, const QRect& frame);
+
 // The cells of a columns x rows grid over the screen that hold a panel showing its panorama, each counted
 // once (a panel belongs to the cell its centre is in).
 int CellsShowingPanorama(const std::vector<PanelSeen>& panels, QSize screen, int columns, int rows);
