@@ -73,5 +73,27 @@ test('lists the presets and goes to one', async () => {
 });
 
 test('a wrong password is refused', async () => {
-  await assert.rejects(connect('not the password'), /NotAuthorized|not authorized/i);
+  // What a client needs before it logs in is open to it; what the camera does and sees is not.
+  let cam;
+  try {
+    cam = await connect('not the password');
+  } catch (error) {
+    assert.match(String(error), /NotAuthorized|not authorized/i);
+    return;
+  }
+  const profileToken = 'Profile_1';  // the client could not read the profiles to pick one
+  await assert.rejects(call(cam, 'getStatus', { profileToken }), /NotAuthorized|not authorized/i);
+  await assert.rejects(call(cam, 'absoluteMove', { profileToken, x: 0, y: 0, zoom: 0 }),
+                       /NotAuthorized|not authorized/i);
+});
+
+test('the services and their capabilities are read before a log-in', async () => {
+  const cam = await connect('not the password');
+  const services = await call(cam, 'getServices', { includeCapability: true });
+  const namespaces = services.map((service) => service.namespace);
+  assert.ok(namespaces.includes('http://www.onvif.org/ver20/ptz/wsdl'), JSON.stringify(namespaces));
+  const time = await call(cam, 'getSystemDateAndTime');
+  assert.ok(Math.abs(time.getTime() - Date.now()) < 60000, `the camera's clock: ${time}`);
+  const capabilities = await call(cam, 'getServiceCapabilities');
+  assert.ok(JSON.stringify(capabilities).includes('UsernameToken'), JSON.stringify(capabilities));
 });

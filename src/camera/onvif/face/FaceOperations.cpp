@@ -41,6 +41,37 @@ std::optional<double> Attribute(const pugi::xml_node& node, const char* name) {
     return attribute ? ReadDouble(attribute.value()) : std::nullopt;
 }
 
+// What each service can do, as GetServiceCapabilities and GetServices with IncludeCapability say it: only
+// what the face implements. The log-in is WS-UsernameToken alone; there is no stream yet.
+std::string DeviceServiceCapabilitiesXml() {
+    return "<tds:Capabilities>"
+           "<tds:Network IPFilter=\"false\" ZeroConfiguration=\"false\" IPVersion6=\"false\" "
+           "DynDNS=\"false\" Dot11Configuration=\"false\" HostnameFromDHCP=\"false\" NTP=\"0\"/>"
+           "<tds:Security TLS1.0=\"false\" TLS1.1=\"false\" TLS1.2=\"false\" OnboardKeyGeneration=\"false\" "
+           "AccessPolicyConfig=\"false\" DefaultAccessPolicy=\"false\" Dot1X=\"false\" "
+           "RemoteUserHandling=\"false\" X.509Token=\"false\" SAMLToken=\"false\" KerberosToken=\"false\" "
+           "UsernameToken=\"true\" HttpDigest=\"false\" RELToken=\"false\"/>"
+           "<tds:System DiscoveryResolve=\"false\" DiscoveryBye=\"false\" RemoteDiscovery=\"false\" "
+           "SystemBackup=\"false\" SystemLogging=\"false\" FirmwareUpgrade=\"false\" "
+           "HttpFirmwareUpgrade=\"false\" HttpSystemBackup=\"false\" HttpSystemLogging=\"false\" "
+           "HttpSupportInformation=\"false\"/>"
+           "</tds:Capabilities>";
+}
+
+std::string MediaServiceCapabilitiesXml() {
+    return "<trt:Capabilities SnapshotUri=\"true\" Rotation=\"false\" VideoSourceMode=\"false\" "
+           "OSD=\"false\">"
+           "<trt:ProfileCapabilities MaximumNumberOfProfiles=\"1\"/>"
+           "<trt:StreamingCapabilities RTPMulticast=\"false\" RTP_TCP=\"false\" RTP_RTSP_TCP=\"false\" "
+           "NonAggregateControl=\"false\" NoRTSPStreaming=\"true\"/>"
+           "</trt:Capabilities>";
+}
+
+std::string PtzServiceCapabilitiesXml() {
+    return "<tptz:Capabilities EFlip=\"false\" Reverse=\"false\" GetCompatibleConfigurations=\"false\" "
+           "MoveStatus=\"true\" StatusPosition=\"true\"/>";
+}
+
 }  // namespace
 
 std::optional<OnvifFace::Answer> OnvifFace::CheckProfile(const pugi::xml_node& request) const {
@@ -138,7 +169,7 @@ OnvifFace::Answer OnvifFace::GetSystemDateAndTime(const pugi::xml_node&, const P
             Element("tds:GetSystemDateAndTimeResponse",
                     Element("tds:SystemDateAndTime", Element("tt:DateTimeType", "Manual") +
                                                          Element("tt:DaylightSavings", "false") +
-                                                         Element("tt:TimeZone", Element("tt:TZ", "UTC")) +
+                                                         Element("tt:TimeZone", Element("tt:TZ", "UTC0")) +
                                                          Element("tt:UTCDateTime", utc)))};
 }
 
@@ -155,16 +186,32 @@ OnvifFace::Answer OnvifFace::GetCapabilities(const pugi::xml_node&, const Peer& 
                                      Element("tt:PTZ", Element("tt:XAddr", base + "/onvif/ptz_service"))))};
 }
 
-OnvifFace::Answer OnvifFace::GetServices(const pugi::xml_node&, const Peer& peer) {
+OnvifFace::Answer OnvifFace::GetServices(const pugi::xml_node& request, const Peer& peer) {
     const std::string base = BaseUrl(peer, port_);
-    const auto service = [&](std::string_view nameSpace, const char* path, const char* major) {
+    const std::string include = TextOf(Child(request, ns::kDevice, "IncludeCapability"));
+    const bool withCapabilities = include == "true" || include == "1";
+    const auto service = [&](std::string_view nameSpace, const char* path, const std::string& capabilities) {
         return Element("tds:Service",
                        Element("tds:Namespace", std::string(nameSpace)) + Element("tds:XAddr", base + path) +
-                           Element("tds:Version", Element("tt:Major", major) + Element("tt:Minor", "0")));
+                           (withCapabilities ? Element("tds:Capabilities", capabilities) : std::string()) +
+                           Element("tds:Version", Element("tt:Major", "2") + Element("tt:Minor", "0")));
     };
-    return {200, Element("tds:GetServicesResponse", service(ns::kDevice, "/onvif/device_service", "2") +
-                                                        service(ns::kMedia, "/onvif/media_service", "2") +
-                                                        service(ns::kPtz, "/onvif/ptz_service", "2"))};
+    return {200, Element("tds:GetServicesResponse",
+                         service(ns::kDevice, "/onvif/device_service", DeviceServiceCapabilitiesXml()) +
+                             service(ns::kMedia, "/onvif/media_service", MediaServiceCapabilitiesXml()) +
+                             service(ns::kPtz, "/onvif/ptz_service", PtzServiceCapabilitiesXml()))};
+}
+
+OnvifFace::Answer OnvifFace::GetDeviceServiceCapabilities(const pugi::xml_node&, const Peer&) {
+    return {200, Element("tds:GetServiceCapabilitiesResponse", DeviceServiceCapabilitiesXml())};
+}
+
+OnvifFace::Answer OnvifFace::GetMediaServiceCapabilities(const pugi::xml_node&, const Peer&) {
+    return {200, Element("trt:GetServiceCapabilitiesResponse", MediaServiceCapabilitiesXml())};
+}
+
+OnvifFace::Answer OnvifFace::GetPtzServiceCapabilities(const pugi::xml_node&, const Peer&) {
+    return {200, Element("tptz:GetServiceCapabilitiesResponse", PtzServiceCapabilitiesXml())};
 }
 
 OnvifFace::Answer OnvifFace::GetDeviceInformation(const pugi::xml_node&, const Peer&) {

@@ -80,6 +80,9 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
     add(ns::kDevice, "GetSystemDateAndTime", &OnvifFace::GetSystemDateAndTime);
     add(ns::kDevice, "GetCapabilities", &OnvifFace::GetCapabilities);
     add(ns::kDevice, "GetServices", &OnvifFace::GetServices);
+    add(ns::kDevice, "GetServiceCapabilities", &OnvifFace::GetDeviceServiceCapabilities);
+    add(ns::kMedia, "GetServiceCapabilities", &OnvifFace::GetMediaServiceCapabilities);
+    add(ns::kPtz, "GetServiceCapabilities", &OnvifFace::GetPtzServiceCapabilities);
     add(ns::kDevice, "GetDeviceInformation", &OnvifFace::GetDeviceInformation);
     add(ns::kMedia, "GetProfiles", &OnvifFace::GetProfiles);
     add(ns::kMedia, "GetProfile", &OnvifFace::GetProfile);
@@ -211,8 +214,12 @@ OnvifFace::Reply OnvifFace::Handle(std::string_view body, const Peer& peer) {
         return Soap(
             500, SoapFault{"Receiver", "ActionNotSupported", "", "The device does not offer " + name}.Xml());
     }
-    // The time comes before any log-in, so that a client can make its Created times agree with ours.
-    if (found->second != &OnvifFace::GetSystemDateAndTime) {
+    // What a client needs before it can log in comes without one: the time, so that its Created times
+    // agree with ours, and where the services are and what they can do.
+    const bool beforeLogIn =
+        found->second == &OnvifFace::GetSystemDateAndTime || found->second == &OnvifFace::GetCapabilities ||
+        found->second == &OnvifFace::GetServices || found->second == &OnvifFace::GetDeviceServiceCapabilities;
+    if (!beforeLogIn) {
         if (std::optional<SoapFault> refusal = CheckToken(Child(envelope, ns::kSoap, "Header"), peer)) {
             return Soap(400, refusal->Xml());
         }

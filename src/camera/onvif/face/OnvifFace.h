@@ -39,8 +39,9 @@ struct OnvifFaceSettings {
 };
 
 // The simulated camera as an ONVIF device (Profile S: device, media and PTZ services over SOAP 1.2),
-// answering from the same PTZ model as the JSON-RPC methods. Every operation but GetSystemDateAndTime needs a
-// WS-Security UsernameToken whose PasswordDigest proves the camera's password; a wrong one gets the
+// answering from the same PTZ model as the JSON-RPC methods. Every operation but those a client needs before
+// it logs in (GetSystemDateAndTime, GetCapabilities, GetServices, the device's GetServiceCapabilities) needs
+// a WS-Security UsernameToken whose PasswordDigest proves the camera's password; a wrong one gets the
 // ter:NotAuthorized fault. Every check counts toward the log-in's limits (LoginService), and one they refuse
 // gets the same fault. Each request goes into the request log as
 // "onvif.<Operation>" with its parameters, never its Security header.
@@ -90,6 +91,9 @@ private:
     Answer GetSystemDateAndTime(const pugi::xml_node&, const Peer&);
     Answer GetCapabilities(const pugi::xml_node&, const Peer&);
     Answer GetServices(const pugi::xml_node&, const Peer&);
+    Answer GetDeviceServiceCapabilities(const pugi::xml_node&, const Peer&);
+    Answer GetMediaServiceCapabilities(const pugi::xml_node&, const Peer&);
+    Answer GetPtzServiceCapabilities(const pugi::xml_node&, const Peer&);
     Answer GetDeviceInformation(const pugi::xml_node&, const Peer&);
     // media
     Answer GetProfiles(const pugi::xml_node&, const Peer&);

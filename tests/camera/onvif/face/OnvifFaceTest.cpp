@@ -147,6 +147,57 @@ TEST_F(OnvifFace, AnswersWhatItCannotUseWithTheStandardFaults) {
     EXPECT_EQ(camera_->Services()->StatusNow().position.tilt, 30) << "the refused move changed nothing";
 }
 
+TEST_F(OnvifFace, WhatAClientNeedsBeforeItLogsInComesWithoutALogIn) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool beforeLogIn;
+        const char* answer;  // in the reply, when it is answered
+    };
+    const Case cases[] = {
+        {"the time, in a POSIX time zone", "<tds:GetSystemDateAndTime/>", true, "<tt:TZ>UTC0</tt:TZ>"},
+        {"where the services are", "<tds:GetCapabilities/>", true, "/onvif/ptz_service"},
+        {"the services",
+         "<tds:GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices>", true,
+         "/onvif/media_service"},
+        {"the device's capabilities", "<tds:GetServiceCapabilities/>", true, "UsernameToken=\"true\""},
+        {"the media service's capabilities", "<trt:GetServiceCapabilities/>", false,
+         "NoRTSPStreaming=\"true\""},
+        {"the PTZ service's capabilities", "<tptz:GetServiceCapabilities/>", false,
+         "StatusPosition=\"true\""},
+        {"the profiles", kGetProfiles, false, "Profile_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const httplib::Result unsigned_ = Post(onvif::Envelope({}, c.body));
+        ASSERT_TRUE(unsigned_);
+        if (c.beforeLogIn) {
+            EXPECT_EQ(unsigned_->status, 200);
+            EXPECT_NE(unsigned_->body.find(c.answer), std::string::npos) << unsigned_->body;
+        } else {
+            EXPECT_TRUE(NotAuthorized(unsigned_)) << unsigned_->body;
+        }
+        const httplib::Result signed_ = Post(Signed(c.body));
+        ASSERT_TRUE(signed_);
+        EXPECT_EQ(signed_->status, 200);
+        EXPECT_NE(signed_->body.find(c.answer), std::string::npos) << signed_->body;
+    }
+}
+
+TEST_F(OnvifFace, GetServicesGivesEachServicesCapabilitiesWhenAsked) {
+    const auto services = [&](const char* include) {
+        const httplib::Result result =
+            Post(onvif::Envelope({}, std::string("<tds:GetServices><tds:IncludeCapability>") + include +
+                                         "</tds:IncludeCapability></tds:GetServices>"));
+        return result ? result->body : std::string();
+    };
+    const std::string with = services("true");
+    for (const char* capability :
+         {"<tds:Capabilities><tds:Capabilities>", "NoRTSPStreaming=\"true\"", "MoveStatus=\"true\""})
+        EXPECT_NE(with.find(capability), std::string::npos) << capability << " in " << with;
+    EXPECT_EQ(services("false").find("Capabilities"), std::string::npos);
+}
+
 TEST_F(OnvifFace, LogsEachOperationWithItsParametersButNotItsToken) {
     Post(Signed(R"(<tptz:GotoPreset><tptz:ProfileToken>Profile_1</tptz:ProfileToken>)"
                 R"(<tptz:PresetToken>4</tptz:PresetToken></tptz:GotoPreset>)"));
