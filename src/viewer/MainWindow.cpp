@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -29,18 +28,6 @@
 #include <cstdio>
 
 namespace kelomira::viewer {
-namespace {
-
-constexpr char kLivePictureRateKey[] = "livePicture/picturesPerSecond";
-
-int RememberedLivePictureRate() {
-    bool isNumber = false;
-    const int rate = QSettings().value(kLivePictureRateKey).toInt(&isNumber);
-    return isNumber && rate >= 0 && rate <= CLivePicturePane::kMaxRate ? rate
-                                                                       : CLivePicturePane::kDefaultRate;
-}
-
-}  // namespace
 
 CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, QString imageDirectory,
                          TextLanguage language, QWidget* parent)
@@ -49,7 +36,7 @@ CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, Q
       worker_(worker),
       imageDirectory_(std::move(imageDirectory)),
       language_(language),
-      livePictureRate_(RememberedLivePictureRate()),
+      livePictureRate_(viewer_settings::LivePictureRate().value_or(CLivePicturePane::kDefaultRate)),
       pages_(new QStackedWidget(this)),
       tabs_(new QTabWidget(this)),
       grid_(new CCameraGrid(this)),
@@ -99,7 +86,7 @@ CMainWindow::~CMainWindow() {
 void CMainWindow::SetLivePictureRate(int picturesPerSecond, bool remember) {
     livePictureRate_ = picturesPerSecond;
     if (remember)
-        QSettings().setValue(kLivePictureRateKey, picturesPerSecond);
+        viewer_settings::SetLivePictureRate(picturesPerSecond);
     for (QAction* action : livePictureRates_->actions())
         action->setChecked(action->data().toInt() == picturesPerSecond);
     for (CCameraTab* tab : cameras_)

@@ -1,5 +1,7 @@
 #include "RememberedCameras.h"
 
+#include "SettingsAddress.h"
+
 #include <QSettings>
 
 namespace kelomira::viewer {
@@ -10,11 +12,8 @@ QList<RememberedCamera> CRememberedCameras::Load() const {
     const int count = settings.beginReadArray("cameras");
     for (int k = 0; k < count && cameras.size() < kMaxCameras; ++k) {
         settings.setArrayIndex(k);
-        QString ignored;
-        const auto host = ParseCameraHost(settings.value("address").toString(), &ignored);
-        const auto port = ParseCameraPort(settings.value("port").toString(), &ignored);
-        if (host && port)
-            cameras.append({CameraAddress{*host, *port}, settings.value("user").toString()});
+        if (const auto address = ReadSettingsAddress(settings))
+            cameras.append({*address, settings.value("user").toString()});
     }
     settings.endArray();
     return cameras;
@@ -31,8 +30,7 @@ void CRememberedCameras::Remember(const RememberedCamera& camera) {
     settings.beginWriteArray("cameras", static_cast<int>(cameras.size()));
     for (int k = 0; k < cameras.size(); ++k) {
         settings.setArrayIndex(k);
-        settings.setValue("address", cameras[k].address.host);
-        settings.setValue("port", cameras[k].address.port);
+        WriteSettingsAddress(settings, cameras[k].address);
         settings.setValue("user", cameras[k].user);
     }
     settings.endArray();

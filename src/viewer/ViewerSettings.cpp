@@ -1,5 +1,8 @@
 #include "ViewerSettings.h"
 
+#include "LivePicturePane.h"
+#include "SettingsAddress.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -9,6 +12,7 @@ namespace {
 constexpr char kVersionKey[] = "settings/version";
 constexpr char kLayoutKey[] = "view/layout";
 constexpr char kLanguageKey[] = "view/language";
+constexpr char kLivePictureRateKey[] = "livePicture/picturesPerSecond";
 constexpr char kGeometryKey[] = "window/geometry";
 constexpr char kStateKey[] = "window/state";
 constexpr char kReopenKey[] = "session/reopenCameras";
@@ -96,6 +100,18 @@ void SetLanguage(TextLanguage language) {
     QSettings().setValue(kLanguageKey, TextLanguageName(language));
 }
 
+std::optional<int> LivePictureRate() {
+    bool isNumber = false;
+    const int rate = QSettings().value(kLivePictureRateKey).toInt(&isNumber);
+    if (!isNumber || rate < 0 || rate > CLivePicturePane::kMaxRate)
+        return std::nullopt;
+    return rate;
+}
+
+void SetLivePictureRate(int picturesPerSecond) {
+    QSettings().setValue(kLivePictureRateKey, picturesPerSecond);
+}
+
 QByteArray WindowGeometry() {
     return QSettings().value(kGeometryKey).toByteArray();
 }
@@ -125,12 +141,9 @@ QList<OpenCamera> OpenCameras() {
     const int count = settings.beginReadArray(kOpenCamerasKey);
     for (int k = 0; k < count && cameras.size() < kMostOpenCameras; ++k) {
         settings.setArrayIndex(k);
-        QString ignored;
-        const auto host = ParseCameraHost(settings.value("address").toString(), &ignored);
-        const auto port = ParseCameraPort(settings.value("port").toString(), &ignored);
         const QString user = settings.value("user").toString().trimmed();
-        if (host && port)
-            cameras.append({CameraAddress{*host, *port}, user.isEmpty() ? QString("admin") : user,
+        if (const auto address = ReadSettingsAddress(settings))
+            cameras.append({*address, user.isEmpty() ? QString("admin") : user,
                             settings.value("snapshotUrl").toString()});
     }
     settings.endArray();
@@ -143,8 +156,7 @@ void SetOpenCameras(const QList<OpenCamera>& cameras) {
     settings.beginWriteArray(kOpenCamerasKey, static_cast<int>(cameras.size()));
     for (int k = 0; k < cameras.size(); ++k) {
         settings.setArrayIndex(k);
-        settings.setValue("address", cameras[k].address.host);
-        settings.setValue("port", cameras[k].address.port);
+        WriteSettingsAddress(settings, cameras[k].address);
         settings.setValue("user", cameras[k].user);
         if (!cameras[k].snapshotUrl.isEmpty())
             settings.setValue("snapshotUrl", cameras[k].snapshotUrl);

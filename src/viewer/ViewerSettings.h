@@ -25,8 +25,8 @@ struct OpenCamera {
     QString snapshotUrl;
 };
 
-// What the viewer keeps between runs, in its QSettings: the layout, the language, the window's place, and
-// the cameras open at the end. Each value read is checked; a bad one reads as absent.
+// What the viewer keeps between runs, in its QSettings: the layout, the language, the live pictures' rate,
+// the window's place, and the cameras open at the end. Each value read is checked; a bad one reads as absent.
 namespace viewer_settings {
 
 constexpr int kVersion = 1;
@@ -40,6 +40,9 @@ std::optional<ViewerLayout> Layout();
 void SetLayout(ViewerLayout layout);
 std::optional<TextLanguage> Language();
 void SetLanguage(TextLanguage language);
+// Live pictures a second, 0 for none, within what the pane can show.
+std::optional<int> LivePictureRate();
+void SetLivePictureRate(int picturesPerSecond);
 QByteArray WindowGeometry();
 QByteArray WindowState();
 void SetWindow(const QByteArray& geometry, const QByteArray& state);

@@ -700,8 +700,6 @@ TEST_F(ViewerWindow, CamerasWithoutAPasswordAreAskedAboutOneAfterAnother) {
     QTRY_VERIFY_WITH_TIMEOUT(TabAt(0)->CurrentState() == CCameraTab::State::LoggedIn, 10000);
 }
 
-}  // namespace
-
 TEST_F(ViewerWindow, TheGridShowsEveryCameraAndOneAloneOnAskingAndEscapeGoesBack) {
     window_->SetLayout(ViewerLayout::Grid, false);
     ASSERT_NE(window_->Grid(), nullptr);
@@ -752,3 +750,5 @@ TEST_F(ViewerWindow, TheGridShowsEveryCameraAndOneAloneOnAskingAndEscapeGoesBack
     EXPECT_EQ(first->CurrentState(), CCameraTab::State::LoggedIn);
     EXPECT_NE(first->isVisible(), second->isVisible());
 }
+
+}  // namespace
