@@ -29,5 +29,8 @@ for _ in $(seq 100); do
 done
 [ -s "$run/onvif-port" ] || { cat "$run/camera.log"; exit 1; }
 
-ONVIF_PORT=$(cat "$run/onvif-port") DEVICE_PORT=$(cat "$run/port") CAMERA_PASSWORD="$password" \
-    NODE_PATH="$work/node_modules" node --test "$here/peer-test.js"
+# One file after another: they share the camera, and a move in one would disturb another's positions.
+for file in "$here"/peer*-test.js; do
+    ONVIF_PORT=$(cat "$run/onvif-port") DEVICE_PORT=$(cat "$run/port") CAMERA_PASSWORD="$password" \
+        NODE_PATH="$work/node_modules" node --test "$file"
+done
