@@ -10,6 +10,17 @@
 
 namespace kelomira::camera::onvif {
 
+// The generic spaces of relative and continuous moves.
+namespace client_uri {
+constexpr std::string_view kPanTiltTranslation =
+    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/TranslationGenericSpace";
+constexpr std::string_view kZoomTranslation =
+    "http://www.onvif.org/ver10/tptz/ZoomSpaces/TranslationGenericSpace";
+constexpr std::string_view kPanTiltVelocity =
+    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace";
+constexpr std::string_view kZoomVelocity = "http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace";
+}  // namespace client_uri
+
 namespace {
 
 constexpr std::size_t kMaxPictureBytes = 16 * 1024 * 1024;
@@ -36,6 +47,47 @@ std::optional<std::pair<double, double>> ReadRange(const pugi::xml_node& range) 
         return std::nullopt;
     }
     return std::pair{*low, *high};
+}
+
+// The space of kind element whose URI is uri, or a null node.
+pugi::xml_node GenericSpace(const pugi::xml_node& spaces, const char* element, std::string_view uri) {
+    for (const pugi::xml_node& space : Children(spaces, ns::kSchema, element)) {
+        if (TextOf(Child(space, ns::kSchema, "URI")) == uri) {
+            return space;
+        }
+    }
+    return {};
+}
+
+// A PTZ vector's parts in the two spaces, for a Position, Translation or Velocity element.
+std::string VectorXml(const PtzVector& vector, std::string_view panTiltSpace, std::string_view zoomSpace) {
+    std::string xml;
+    if (vector.panTilt) {
+        xml += "<tt:PanTilt x=\"" + FormatNumber(vector.panTilt->first) + "\" y=\"" +
+               FormatNumber(vector.panTilt->second) + "\" space=\"" + std::string(panTiltSpace) + "\"/>";
+    }
+    if (vector.zoom) {
+        xml += "<tt:Zoom x=\"" + FormatNumber(*vector.zoom) + "\" space=\"" + std::string(zoomSpace) + "\"/>";
+    }
+    return xml;
+}
+
+bool Finite(const PtzVector& vector) {
+    return (!vector.panTilt ||
+            (std::isfinite(vector.panTilt->first) && std::isfinite(vector.panTilt->second))) &&
+           (!vector.zoom || std::isfinite(*vector.zoom));
+}
+
+// An xs:duration of whole milliseconds: PT2S, PT0.25S.
+std::string DurationText(std::chrono::milliseconds duration) {
+    const long long ms = std::max<long long>(1, duration.count());
+    std::string text = "PT" + std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        text += "." + fraction;
+    }
+    return text + "S";
 }
 
 bool SameHost(std::string a, std::string b) {
@@ -192,6 +244,9 @@ Result<Done> OnvifClient::ReadRanges(const std::string& configurationToken,
             }
         }
         sources.emplace_back(panTilt, zoom);
+        ReadSpaces(spaces);
+    } else {
+        spaces_.absolutePanTilt = spaces_.absoluteZoom = true;
     }
     sources.emplace_back(Child(Child(configuration, ns::kSchema, "PanTiltLimits"), ns::kSchema, "Range"),
                          Child(Child(configuration, ns::kSchema, "ZoomLimits"), ns::kSchema, "Range"));
@@ -221,6 +276,31 @@ Result<Done> OnvifClient::ReadRanges(const std::string& configurationToken,
         return Result<Done>::Failure(options.Error());
     }
     return Done{};
+}
+
+void OnvifClient::ReadSpaces(const pugi::xml_node& spaces) {
+    spaces_.absolutePanTilt = GenericSpace(spaces, "AbsolutePanTiltPositionSpace", ns::kPanTiltPositionSpace);
+    spaces_.absoluteZoom = GenericSpace(spaces, "AbsoluteZoomPositionSpace", ns::kZoomPositionSpace);
+    // A declared range that makes no sense leaves the generic one: these only bound what is sent.
+    const auto read = [](const pugi::xml_node& space, const char* range, double& low, double& high) {
+        if (std::optional<std::pair<double, double>> declared = ReadRange(Child(space, ns::kSchema, range))) {
+            std::tie(low, high) = *declared;
+        }
+    };
+    const auto kind = [&](const char* panTiltElement, std::string_view panTiltUri, const char* zoomElement,
+                          std::string_view zoomUri, bool& panTilt, bool& zoom, DeclaredRanges& ranges) {
+        const pugi::xml_node panTiltSpace = GenericSpace(spaces, panTiltElement, panTiltUri);
+        const pugi::xml_node zoomSpace = GenericSpace(spaces, zoomElement, zoomUri);
+        panTilt = panTiltSpace;
+        zoom = zoomSpace;
+        read(panTiltSpace, "XRange", ranges.panLow, ranges.panHigh);
+        read(panTiltSpace, "YRange", ranges.tiltLow, ranges.tiltHigh);
+        read(zoomSpace, "XRange", ranges.zoomLow, ranges.zoomHigh);
+    };
+    kind("RelativePanTiltTranslationSpace", client_uri::kPanTiltTranslation, "RelativeZoomTranslationSpace",
+         client_uri::kZoomTranslation, spaces_.relativePanTilt, spaces_.relativeZoom, spaces_.translation);
+    kind("ContinuousPanTiltVelocitySpace", client_uri::kPanTiltVelocity, "ContinuousZoomVelocitySpace",
+         client_uri::kZoomVelocity, spaces_.continuousPanTilt, spaces_.continuousZoom, spaces_.velocity);
 }
 
 std::string OnvifClient::ProfileElement(const char* prefix) const {
@@ -255,11 +335,85 @@ Result<Done> OnvifClient::AbsoluteMove(const GenericPosition& target) {
     return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
 }
 
-Result<Done> OnvifClient::Stop() {
+Result<Done> OnvifClient::AbsoluteMove(const PtzVector& target) {
+    if (!Finite(target)) {
+        return Result<Done>::Failure(Failed("AbsoluteMove", "the position is no finite number"));
+    }
+    PtzVector within;
+    if (target.panTilt) {
+        within.panTilt = std::pair{std::clamp(target.panTilt->first, ranges_.panLow, ranges_.panHigh),
+                                   std::clamp(target.panTilt->second, ranges_.tiltLow, ranges_.tiltHigh)};
+    }
+    if (target.zoom) {
+        within.zoom = std::clamp(*target.zoom, ranges_.zoomLow, ranges_.zoomHigh);
+    }
+    Result<SoapReply> reply = Call(
+        ptzUrl_, ns::kPtz, "AbsoluteMove",
+        Element("tptz:AbsoluteMove",
+                ProfileElement("tptz") + Element("tptz:Position", VectorXml(within, ns::kPanTiltPositionSpace,
+                                                                            ns::kZoomPositionSpace))));
+    return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
+}
+
+Result<Done> OnvifClient::RelativeMove(const PtzVector& translation) {
+    if (!Finite(translation)) {
+        return Result<Done>::Failure(Failed("RelativeMove", "the translation is no finite number"));
+    }
     Result<SoapReply> reply =
-        Call(ptzUrl_, ns::kPtz, "Stop",
-             Element("tptz:Stop", ProfileElement("tptz") +
-                                      "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom>"));
+        Call(ptzUrl_, ns::kPtz, "RelativeMove",
+             Element("tptz:RelativeMove",
+                     ProfileElement("tptz") +
+                         Element("tptz:Translation", VectorXml(translation, client_uri::kPanTiltTranslation,
+                                                               client_uri::kZoomTranslation))));
+    return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
+}
+
+Result<Done> OnvifClient::ContinuousMove(const PtzVector& velocity, std::chrono::milliseconds timeout) {
+    if (!Finite(velocity)) {
+        return Result<Done>::Failure(Failed("ContinuousMove", "the velocity is no finite number"));
+    }
+    Result<SoapReply> reply = Call(
+        ptzUrl_, ns::kPtz, "ContinuousMove",
+        Element("tptz:ContinuousMove",
+                ProfileElement("tptz") +
+                    Element("tptz:Velocity",
+                            VectorXml(velocity, client_uri::kPanTiltVelocity, client_uri::kZoomVelocity)) +
+                    Element("tptz:Timeout", DurationText(timeout))));
+    return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
+}
+
+Result<Done> OnvifClient::Stop() {
+    return Stop(true, true);
+}
+
+Result<Done> OnvifClient::Stop(bool panTilt, bool zoom) {
+    Result<SoapReply> reply = Call(
+        ptzUrl_, ns::kPtz, "Stop",
+        Element("tptz:Stop", ProfileElement("tptz") + Element("tptz:PanTilt", panTilt ? "true" : "false") +
+                                 Element("tptz:Zoom", zoom ? "true" : "false")));
+    return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
+}
+
+Result<std::string> OnvifClient::SetPreset(const std::string& name, const std::string& token) {
+    std::string body = ProfileElement("tptz") + Element("tptz:PresetName", Escape(name));
+    if (!token.empty()) {
+        body += Element("tptz:PresetToken", Escape(token));
+    }
+    Result<SoapReply> reply = Call(ptzUrl_, ns::kPtz, "SetPreset", Element("tptz:SetPreset", body));
+    if (!reply) {
+        return Result<std::string>::Failure(reply.Error());
+    }
+    std::string saved = TextOf(Child(reply->response, ns::kPtz, "PresetToken"));
+    if (saved.empty()) {
+        return Result<std::string>::Failure(Failed("SetPreset", "the answer names no preset token"));
+    }
+    return saved;
+}
+
+Result<Done> OnvifClient::RemovePreset(const std::string& token) {
+    Result<SoapReply> reply = Call(
+        ptzUrl_, ns::kPtz, "RemovePreset",
+        Element("tptz:RemovePreset", ProfileElement("tptz") + Element("tptz:PresetToken", Escape(token))));
     return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
 }
 

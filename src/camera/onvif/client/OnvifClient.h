@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "onvif/PositionMapping.h"
@@ -26,6 +28,22 @@ struct DeclaredRanges {
     double panLow = -1, panHigh = 1;
     double tiltLow = -1, tiltHigh = 1;
     double zoomLow = 0, zoomHigh = 1;
+};
+
+// Which generic spaces the camera declares for each way of moving, with the ranges of the relative
+// translation and continuous velocity spaces (-1 to 1 unless declared).
+struct DeclaredSpaces {
+    bool absolutePanTilt = false, absoluteZoom = false;
+    bool relativePanTilt = false, relativeZoom = false;
+    bool continuousPanTilt = false, continuousZoom = false;
+    DeclaredRanges translation{-1, 1, -1, 1, -1, 1};
+    DeclaredRanges velocity{-1, 1, -1, 1, -1, 1};
+};
+
+// A move's pan-tilt and zoom parts, either left out: positions, translations or velocities by the operation.
+struct PtzVector {
+    std::optional<std::pair<double, double>> panTilt;  // x, y
+    std::optional<double> zoom;
 };
 
 // A hand-written SOAP client for the few ONVIF operations the bridge needs, each request signed with a
@@ -51,12 +69,24 @@ public:
 
     std::chrono::milliseconds ClockOffset() const { return clockOffset_; }
     const DeclaredRanges& Ranges() const { return ranges_; }
+    // A camera whose GetConfigurationOptions fails is taken to offer the absolute spaces.
+    const DeclaredSpaces& Spaces() const { return spaces_; }
     const DeviceInformation& Device() const { return device_; }
     const std::string& ProfileToken() const { return profileToken_; }
 
     Result<DeviceStatus> GetStatus();
     Result<Done> AbsoluteMove(const GenericPosition& target);
+    // Only the parts given; positions are clamped into the declared absolute ranges.
+    Result<Done> AbsoluteMove(const PtzVector& target);
+    Result<Done> RelativeMove(const PtzVector& translation);
+    // Turns at velocity until a stop, another move or timeout (sent as the Timeout, at least 1 ms).
+    Result<Done> ContinuousMove(const PtzVector& velocity, std::chrono::milliseconds timeout);
     Result<Done> Stop();
+    Result<Done> Stop(bool panTilt, bool zoom);
+    // Saves where the camera stands as a new preset (token empty) or over the preset of token; answers the
+    // preset's token.
+    Result<std::string> SetPreset(const std::string& name, const std::string& token = {});
+    Result<Done> RemovePreset(const std::string& token);
     Result<std::vector<DevicePreset>> GetPresets();
     Result<Done> GotoPreset(const std::string& token);
     // Fails when the camera has no preset tours (it answers a fault, or offers none).
@@ -76,6 +106,7 @@ private:
     Result<Done> ReadServiceAddresses();
     Result<Done> ReadProfile();
     Result<Done> ReadRanges(const std::string& configurationToken, const pugi::xml_node& configuration);
+    void ReadSpaces(const pugi::xml_node& spaces);
     std::string ProfileElement(const char* prefix) const;
 
     Options options_;
@@ -84,6 +115,7 @@ private:
     std::string ptzUrl_;
     std::string profileToken_;
     DeclaredRanges ranges_;
+    DeclaredSpaces spaces_;
     DeviceInformation device_;
 };
 
