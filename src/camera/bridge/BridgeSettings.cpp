@@ -21,13 +21,14 @@ public:
         if (!Object("settings", document) ||
             !KnownKeys("", document,
                        {"pan", "tilt", "zoom", "sweep", "panorama", "tourRunner", "tours", "tourSecondMs",
-                        "requestTimeoutMs"}) ||
+                        "requestTimeoutMs", "steering"}) ||
             !Axis(document, "pan", "degrees", settings.pan) ||
             !Axis(document, "tilt", "degrees", settings.tilt) ||
             !Axis(document, "zoom", "factor", settings.zoom) || !Sweep(document, settings.sweep) ||
             !Panorama(document, settings) || !Tours(document, settings) ||
             !Int(document, "tourSecondMs", "tourSecondMs", 1, 60000, settings.tourSecondMs) ||
-            !Int(document, "requestTimeoutMs", "requestTimeoutMs", 100, 120000, settings.requestTimeoutMs)) {
+            !Int(document, "requestTimeoutMs", "requestTimeoutMs", 100, 120000, settings.requestTimeoutMs) ||
+            !Steering(document, settings.steering)) {
             return std::nullopt;
         }
         if (settings.zoom.ours.first < 1 || settings.zoom.ours.second < 1) {
@@ -49,6 +50,56 @@ private:
         }
         target = found->get<int>();
         return true;
+    }
+
+    bool Number(const json& object, const char* name, const std::string& field, double low, double high,
+                double& target) {
+        auto found = object.find(name);
+        if (found == object.end()) {
+            return true;
+        }
+        if (!found->is_number() || !(found->get<double>() > low) || found->get<double>() > high) {
+            return Fail(field,
+                        "must be a number above " + FormatLimit(low) + ", at most " + FormatLimit(high));
+        }
+        target = found->get<double>();
+        return true;
+    }
+
+    static std::string FormatLimit(double value) {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    }
+
+    bool Steering(const json& document, SteeringSettings& steering) {
+        auto found = document.find("steering");
+        if (found == document.end()) {
+            return true;
+        }
+        if (!Object("steering", *found) ||
+            !KnownKeys("steering", *found,
+                       {"toleranceDegrees", "toleranceZoom", "slowdownDegrees", "slowdownZoom", "timeoutMs",
+                        "pollMs", "speeds"}) ||
+            !Number(*found, "toleranceDegrees", "steering.toleranceDegrees", 0, 90,
+                    steering.toleranceDegrees) ||
+            !Number(*found, "toleranceZoom", "steering.toleranceZoom", 0, 100, steering.toleranceZoom) ||
+            !Number(*found, "slowdownDegrees", "steering.slowdownDegrees", 0, 360,
+                    steering.slowdownDegrees) ||
+            !Number(*found, "slowdownZoom", "steering.slowdownZoom", 0, 1000, steering.slowdownZoom) ||
+            !Int(*found, "timeoutMs", "steering.timeoutMs", 100, 600000, steering.timeoutMs) ||
+            !Int(*found, "pollMs", "steering.pollMs", 1, 10000, steering.pollMs)) {
+            return false;
+        }
+        auto speeds = found->find("speeds");
+        if (speeds == found->end()) {
+            return true;
+        }
+        return Object("steering.speeds", *speeds) &&
+               KnownKeys("steering.speeds", *speeds, {"pan", "tilt", "zoom"}) &&
+               Number(*speeds, "pan", "steering.speeds.pan", 0, 1e6, steering.panSpeed) &&
+               Number(*speeds, "tilt", "steering.speeds.tilt", 0, 1e6, steering.tiltSpeed) &&
+               Number(*speeds, "zoom", "steering.speeds.zoom", 0, 1e6, steering.zoomSpeed);
     }
 
     bool Pair(const json& value, const std::string& field, std::pair<double, double>& target) {

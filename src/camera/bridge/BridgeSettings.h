@@ -28,6 +28,20 @@ struct SweepSettings {
     int dwellMs = 300;            // after it stands, before the picture: lets the image settle
 };
 
+// How the bridge steers a camera without absolute moves, and what our continuous speeds are to it.
+struct SteeringSettings {
+    double toleranceDegrees = 0.5;  // pan and tilt: a continuous move's axis stops this near its target
+    double toleranceZoom = 0.1;     // in zoom factor
+    double slowdownDegrees = 30;    // within this of its target an axis turns slower the nearer it gets
+    double slowdownZoom = 5;
+    int timeoutMs = 10000;  // a continuous move that is not there by then stops and fails
+    int pollMs = 50;        // between the GetStatus requests of the closed loop
+    // Our speeds at the camera's full generic velocity (1): degrees per second, zoom steps per second.
+    double panSpeed = 180;
+    double tiltSpeed = 90;
+    double zoomSpeed = 20;
+};
+
 // The bridge's settings file (JSON), every member optional; docs/onvif.md describes them.
 struct BridgeSettings {
     AxisSettings pan{std::nullopt, {0, 360}};
@@ -40,6 +54,7 @@ struct BridgeSettings {
     std::optional<std::vector<Tour>> tours;  // the tours the bridge runs; all presets in one without
     int tourSecondMs = 1000;
     int requestTimeoutMs = 10000;
+    SteeringSettings steering;
 
     // nullopt with *error naming the file and the field.
     static std::optional<BridgeSettings> Load(const std::string& path, std::string* error);

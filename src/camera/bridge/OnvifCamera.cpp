@@ -60,12 +60,21 @@ bool OnvifCamera::Start(std::string* error) {
     mapping_.tilt = AxisFrom(settings_.tilt, declared.tiltLow, declared.tiltHigh);
     mapping_.zoom = AxisFrom(settings_.zoom, declared.zoomLow, declared.zoomHigh);
     limits_ = mapping_.Limits();
+    const SteeringWays ways = ChooseWays(client_->Spaces());
+    if (ways.panTilt == MoveWay::None) {
+        *error = "the ONVIF camera at " + options_.url +
+                 " cannot be used: it declares no generic space to move pan and tilt by (an "
+                 "AbsolutePanTiltPositionSpace, RelativePanTiltTranslationSpace or "
+                 "ContinuousPanTiltVelocitySpace)";
+        return false;
+    }
+    steering_ = std::make_unique<CameraSteering>(*client_, mapping_, ways, settings_.steering);
     if (!settings_.bridgeRunsTours) {
         cameraTours_ = client_->GetPresetTours().Ok();
     }
     tourRunner_ = std::make_unique<TourRunner>(
         *client_, mapping_, TourRunner::Timing{settings_.sweep.settleTimeoutMs, settings_.sweep.pollMs});
-    sweep_ = std::make_unique<PanoramaSweep>(*client_, mapping_, settings_);
+    sweep_ = std::make_unique<PanoramaSweep>(*client_, mapping_, settings_, *steering_);
     FreshPresets();
     return true;
 }
@@ -98,6 +107,11 @@ void OnvifCamera::Register(RpcRouter& router) {
     RegisterAddressed(router, "ptz.getPresets", ids_.ptz, this, &OnvifCamera::GetPresets);
     RegisterAddressed(router, "ptz.moveAbsolutely", ids_.ptz, this, &OnvifCamera::MoveAbsolutely);
     RegisterAddressed(router, "ptz.start", ids_.ptz, this, &OnvifCamera::StartCommand);
+    RegisterAddressed(router, "ptz.moveContinuously", ids_.ptz, this, &OnvifCamera::MoveContinuously);
+    RegisterAddressed(router, "ptz.stop", ids_.ptz, this, &OnvifCamera::StopMoving);
+    RegisterAddressed(router, "ptz.setPreset", ids_.ptz, this, &OnvifCamera::SetPreset);
+    RegisterAddressed(router, "ptz.renamePreset", ids_.ptz, this, &OnvifCamera::RenamePreset);
+    RegisterAddressed(router, "ptz.deletePreset", ids_.ptz, this, &OnvifCamera::DeletePreset);
     RegisterAddressed(router, "configManager.getConfig", ids_.configManager, this, &OnvifCamera::GetConfig);
     RegisterAddressed(router, "keloMiraControl.getKeloMiraPoints", ids_.keloMiraControl, this,
                       &OnvifCamera::GetKeloMiraPoints);
@@ -169,8 +183,8 @@ RpcReply OnvifCamera::MoveAbsolutely(const RpcCall& call) {
         target->zoom < std::min(mapping_.zoom.oursAtLow, mapping_.zoom.oursAtHigh)) {
         return InvalidParams("The position lies outside the camera's limits");
     }
-    tourRunner_->Stop();
-    if (Result<onvif::Done> moved = client_->AbsoluteMove(mapping_.ToGeneric(*target)); !moved) {
+    const std::shared_ptr<StopSignal> stop = NewMove();
+    if (Result<onvif::Done> moved = steering_->MoveTo(mapping_.ToGeneric(*target), *stop); !moved) {
         return DeviceFailure(moved.Error());
     }
     std::lock_guard lock(mutex_);
@@ -201,7 +215,7 @@ RpcReply OnvifCamera::GotoPreset(int32_t number) {
     if (number < 1 || static_cast<std::size_t>(number) > presets.size()) {
         return InvalidParams("No preset " + std::to_string(number));
     }
-    tourRunner_->Stop();
+    NewMove();
     if (Result<onvif::Done> done = client_->GotoPreset(presets[number - 1].token); !done) {
         return DeviceFailure(done.Error());
     }

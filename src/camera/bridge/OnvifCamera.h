@@ -9,6 +9,7 @@
 
 #include "backend/CameraBackend.h"
 #include "bridge/BridgeSettings.h"
+#include "bridge/CameraSteering.h"
 #include "bridge/OnvifBridgeOptions.h"
 #include "bridge/PanoramaSweep.h"
 #include "bridge/TourRunner.h"
@@ -42,6 +43,11 @@ private:
     RpcReply GetPresets(const RpcCall& call);
     RpcReply MoveAbsolutely(const RpcCall& call);
     RpcReply StartCommand(const RpcCall& call);
+    RpcReply MoveContinuously(const RpcCall& call);
+    RpcReply StopMoving(const RpcCall& call);
+    RpcReply SetPreset(const RpcCall& call);
+    RpcReply RenamePreset(const RpcCall& call);
+    RpcReply DeletePreset(const RpcCall& call);
     // configManager
     RpcReply GetConfig(const RpcCall& call);
     // keloMiraControl
@@ -61,12 +67,15 @@ private:
     // Our tour table: the camera's preset tours, or the bridge's own.
     onvif::Result<std::vector<Tour>> Tours();
     MovementFunction Movement();
+    // Ends the bridge's tour and the move that runs; the stop signal of the move that starts now.
+    std::shared_ptr<StopSignal> NewMove();
 
     OnvifBridgeOptions options_;
     BridgeSettings settings_;
     std::unique_ptr<onvif::OnvifClient> client_;
     onvif::PositionMapping mapping_;
     PtzLimits limits_;
+    std::unique_ptr<CameraSteering> steering_;  // before the sweep, which uses it
     const ServiceObjectIds ids_ = ServiceObjectIds::Random();
     bool cameraTours_ = false;  // the camera runs preset tours itself
     std::unique_ptr<TourRunner> tourRunner_;
@@ -76,6 +85,7 @@ private:
     std::vector<onvif::DevicePreset> presets_;
     std::vector<std::string> tourTokens_;  // the camera's preset tours, by our tour id
     MovementFunction movement_;
+    std::shared_ptr<StopSignal> moveStop_;
 };
 
 }  // namespace kelomira::camera::bridge

@@ -15,8 +15,8 @@ constexpr int kJpegQuality = 90;
 }  // namespace
 
 PanoramaSweep::PanoramaSweep(onvif::OnvifClient& client, const onvif::PositionMapping& mapping,
-                             const BridgeSettings& settings)
-    : client_(client), mapping_(mapping), settings_(settings) {}
+                             const BridgeSettings& settings, CameraSteering& steering)
+    : client_(client), mapping_(mapping), settings_(settings), steering_(steering) {}
 
 PanoramaSweep::~PanoramaSweep() {
     Shutdown();
@@ -51,7 +51,8 @@ void PanoramaSweep::Stop() {
         back = aborted ? startPosition_ : std::nullopt;
     }
     if (back) {
-        client_.AbsoluteMove(mapping_.ToGeneric(*back));
+        StopSignal none;
+        steering_.MoveTo(mapping_.ToGeneric(*back), none);
     }
 }
 
@@ -109,7 +110,10 @@ void PanoramaSweep::Run(std::shared_ptr<StopSignal> stop) {
     const PtzLimits limits = mapping_.Limits();
     PanoramaComposer composer(settings_.panoramaWidth, settings_.panoramaHeight);
     for (std::size_t i = 0; i < grid.size(); ++i) {
-        if (onvif::Result<onvif::Done> moved = client_.AbsoluteMove(mapping_.ToGeneric(grid[i])); !moved) {
+        if (onvif::Result<onvif::Done> moved = steering_.MoveTo(mapping_.ToGeneric(grid[i]), *stop); !moved) {
+            if (stop->Raised()) {
+                return;
+            }
             return Fail(moved.Error());
         }
         onvif::Result<PtzPosition> standing = WaitUntilStanding(
@@ -149,7 +153,7 @@ void PanoramaSweep::Run(std::shared_ptr<StopSignal> stop) {
         return Fail("the panorama could not be encoded");
     }
     // Back to where the user had the camera, as a stop would.
-    client_.AbsoluteMove(mapping_.ToGeneric(*start));
+    steering_.MoveTo(mapping_.ToGeneric(*start), *stop);
     std::lock_guard lock(mutex_);
     ++generations_;
     file_.urlPath = "/kelomira/panorama-" + std::to_string(generations_) + ".jpg";

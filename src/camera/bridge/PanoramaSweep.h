@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bridge/BridgeSettings.h"
+#include "bridge/CameraSteering.h"
 #include "bridge/StopSignal.h"
 #include "onvif/PositionMapping.h"
 #include "onvif/client/OnvifClient.h"
@@ -28,7 +29,7 @@ namespace kelomira::camera::bridge {
 class PanoramaSweep {
 public:
     PanoramaSweep(onvif::OnvifClient& client, const onvif::PositionMapping& mapping,
-                  const BridgeSettings& settings);
+                  const BridgeSettings& settings, CameraSteering& steering);
     ~PanoramaSweep();
     PanoramaSweep(const PanoramaSweep&) = delete;
     PanoramaSweep& operator=(const PanoramaSweep&) = delete;
@@ -55,6 +56,7 @@ private:
     onvif::OnvifClient& client_;
     const onvif::PositionMapping& mapping_;
     const BridgeSettings settings_;
+    CameraSteering& steering_;
 
     std::mutex control_;
     std::thread thread_;
