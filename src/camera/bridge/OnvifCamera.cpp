@@ -80,6 +80,12 @@ bool OnvifCamera::Start(std::string* error) {
 }
 
 void OnvifCamera::Shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        if (moveStop_) {
+            moveStop_->Raise();  // a continuous move to a position ends with the server
+        }
+    }
     if (sweep_) {
         sweep_->Shutdown();
     }
