@@ -243,7 +243,10 @@ TEST_F(OnvifSteering, PresetsSavedRenamedAndDeletedAreTheCamerasOwn) {
     };
     const auto moveTo = [&](const camera::PtzPosition& target) {
         Call("ptz.moveAbsolutely", {{"position", {target.pan, target.tilt, target.zoom}}});
-        return WaitUntil([&] { return CloseTo(Device().Services()->PositionNow(), target, 1e-6, 1e-6); });
+        return WaitUntil([&] {
+            return !Device().Services()->StatusNow().moving &&
+                   CloseTo(Device().Services()->PositionNow(), target, 1e-6, 1e-6);
+        });
     };
     const std::size_t count = facePresets().size();
     const int number = static_cast<int>(count) + 1;
