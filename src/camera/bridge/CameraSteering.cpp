@@ -36,7 +36,7 @@ double VelocityFor(double error, double tolerance, double slowdown, double low, 
         return 0;
     }
     const double share = std::clamp(std::fabs(error) / slowdown, kSlowestVelocity, 1.0);
-    return error > 0 ? share * high : share * -low;
+    return error > 0 ? share * high : share * low;
 }
 
 // Our speed as a generic velocity of axis: full velocity is fullSpeed, in the direction the axis runs.
