@@ -13,7 +13,6 @@ constexpr const char* kProfileToken = "Profile_1";
 constexpr const char* kNodeToken = "PtzNode_1";
 constexpr const char* kConfigurationToken = "PtzConfig_1";
 constexpr const char* kVideoSourceToken = "VideoSource_1";
-constexpr int kMaxPresetTours = 8;
 
 std::string Element(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + text + "</" + name + ">";
@@ -21,11 +20,6 @@ std::string Element(const char* name, const std::string& text) {
 
 std::string RangeXml(const char* name, double low, double high) {
     return Element(name, Element("tt:Min", FormatNumber(low)) + Element("tt:Max", FormatNumber(high)));
-}
-
-// "PT5S": the stay time of a tour spot.
-std::string Seconds(long long seconds) {
-    return "PT" + std::to_string(seconds) + "S";
 }
 
 // A token that names an entry by its number from 1; nullopt for anything else.
@@ -103,11 +97,11 @@ std::string OnvifFace::NodeXml() const {
                                            RangeXml("tt:XRange", mapping_.zoom.low, mapping_.zoom.high));
     return "<tptz:PTZNode token=\"" + std::string(kNodeToken) + "\" FixedHomePosition=\"false\">" +
            Element("tt:Name", "PTZ") + Element("tt:SupportedPTZSpaces", spaces) +
-           Element("tt:MaximumNumberOfPresets", std::to_string(services_.Setup().presets.size())) +
+           Element("tt:MaximumNumberOfPresets", std::to_string(PtzModel::kMaxPresets)) +
            Element("tt:HomeSupported", "false") +
            Element("tt:Extension",
                    Element("tt:SupportedPresetTour",
-                           Element("tt:MaximumNumberOfPresetTours", std::to_string(kMaxPresetTours)) +
+                           Element("tt:MaximumNumberOfPresetTours", std::to_string(PtzModel::kMaxTours)) +
                                Element("tt:PTZPresetTourOperation", "Start") +
                                Element("tt:PTZPresetTourOperation", "Stop"))) +
            "</tptz:PTZNode>";
@@ -402,22 +396,8 @@ OnvifFace::Answer OnvifFace::GetPresetTours(const pugi::xml_node& request, const
     const CameraSetup& setup = services_.Setup();
     std::string tours;
     for (std::size_t id = 0; id < setup.tours.size(); ++id) {
-        const Tour& tour = setup.tours[id];
-        std::string spots;
-        for (const TourPoint& point : tour.points) {
-            const long long stay = static_cast<long long>(point.duration) * setup.tourSecondMs / 1000;
-            spots += Element(
-                "tt:TourSpot",
-                Element("tt:PresetDetail", Element("tt:PresetToken", std::to_string(point.presetIndex + 1))) +
-                    Element("tt:StayTime", Seconds(stay)));
-        }
-        const bool touring = running && static_cast<std::size_t>(*running) == id;
-        tours += "<tptz:PresetTour token=\"" + std::to_string(id + 1) + "\">" +
-                 Element("tt:Name", Escape(tour.name)) +
-                 Element("tt:Status", Element("tt:State", touring ? "Touring" : "Idle")) +
-                 Element("tt:AutoStart", "false") +
-                 "<tt:StartingCondition RandomPresetOrder=\"false\"></tt:StartingCondition>" + spots +
-                 "</tptz:PresetTour>";
+        tours +=
+            PresetTourXml("tptz:PresetTour", setup, id, running && static_cast<std::size_t>(*running) == id);
     }
     return {200, Element("tptz:GetPresetToursResponse", tours)};
 }

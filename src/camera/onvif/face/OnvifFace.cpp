@@ -100,6 +100,13 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
     add(ns::kPtz, "GotoPreset", &OnvifFace::GotoPreset);
     add(ns::kPtz, "GetPresetTours", &OnvifFace::GetPresetTours);
     add(ns::kPtz, "OperatePresetTour", &OnvifFace::OperatePresetTour);
+    add(ns::kPtz, "SetPreset", &OnvifFace::SetPreset);
+    add(ns::kPtz, "RemovePreset", &OnvifFace::RemovePreset);
+    add(ns::kPtz, "GetPresetTour", &OnvifFace::GetPresetTour);
+    add(ns::kPtz, "GetPresetTourOptions", &OnvifFace::GetPresetTourOptions);
+    add(ns::kPtz, "CreatePresetTour", &OnvifFace::CreatePresetTour);
+    add(ns::kPtz, "ModifyPresetTour", &OnvifFace::ModifyPresetTour);
+    add(ns::kPtz, "RemovePresetTour", &OnvifFace::RemovePresetTour);
 }
 
 OnvifFace::~OnvifFace() {

@@ -113,6 +113,16 @@ private:
     Answer GotoPreset(const pugi::xml_node&, const Peer&);
     Answer GetPresetTours(const pugi::xml_node&, const Peer&);
     Answer OperatePresetTour(const pugi::xml_node&, const Peer&);
+    Answer SetPreset(const pugi::xml_node&, const Peer&);
+    Answer RemovePreset(const pugi::xml_node&, const Peer&);
+    Answer GetPresetTour(const pugi::xml_node&, const Peer&);
+    Answer GetPresetTourOptions(const pugi::xml_node&, const Peer&);
+    Answer CreatePresetTour(const pugi::xml_node&, const Peer&);
+    Answer ModifyPresetTour(const pugi::xml_node&, const Peer&);
+    Answer RemovePresetTour(const pugi::xml_node&, const Peer&);
+    // Tour id's PresetTour element (element names it, such as "tptz:PresetTour") as the tour is in setup.
+    std::string PresetTourXml(const char* element, const CameraSetup& setup, std::size_t id,
+                              bool touring) const;
 
     // A fault unless the request names the camera's one profile.
     std::optional<Answer> CheckProfile(const pugi::xml_node& request) const;
