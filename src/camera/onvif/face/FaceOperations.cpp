@@ -124,27 +124,10 @@ std::string OnvifFace::ConfigurationXml(const char* element) const {
 }
 
 std::string OnvifFace::ProfileXml() const {
-    const std::string width = std::to_string(settings_.pictureWidth);
-    const std::string height = std::to_string(settings_.pictureHeight);
-    const std::string source = "<tt:VideoSourceConfiguration token=\"VideoSourceConfig_1\">" +
-                               Element("tt:Name", "Camera") + Element("tt:UseCount", "1") +
-                               Element("tt:SourceToken", kVideoSourceToken) +
-                               "<tt:Bounds x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height +
-                               "\"/></tt:VideoSourceConfiguration>";
-    const std::string encoder =
-        "<tt:VideoEncoderConfiguration token=\"VideoEncoderConfig_1\">" + Element("tt:Name", "Still") +
-        Element("tt:UseCount", "1") + Element("tt:Encoding", "JPEG") +
-        Element("tt:Resolution", Element("tt:Width", width) + Element("tt:Height", height)) +
-        Element("tt:Quality", "90") +
-        Element("tt:RateControl", Element("tt:FrameRateLimit", "1") + Element("tt:EncodingInterval", "1") +
-                                      Element("tt:BitrateLimit", "0")) +
-        Element("tt:Multicast",
-                Element("tt:Address", Element("tt:Type", "IPv4") + Element("tt:IPv4Address", "0.0.0.0")) +
-                    Element("tt:Port", "0") + Element("tt:TTL", "0") + Element("tt:AutoStart", "false")) +
-        Element("tt:SessionTimeout", "PT60S") + "</tt:VideoEncoderConfiguration>";
     return "<trt:Profiles token=\"" + std::string(kProfileToken) + "\" fixed=\"true\">" +
-           Element("tt:Name", "Main") + source + encoder + ConfigurationXml("tt:PTZConfiguration") +
-           "</trt:Profiles>";
+           Element("tt:Name", "Main") + VideoSourceConfigurationXml("tt:VideoSourceConfiguration") +
+           VideoEncoderConfigurationXml("tt:VideoEncoderConfiguration") +
+           ConfigurationXml("tt:PTZConfiguration") + "</trt:Profiles>";
 }
 
 // device

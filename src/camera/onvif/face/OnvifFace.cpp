@@ -88,6 +88,12 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
     add(ns::kMedia, "GetProfile", &OnvifFace::GetProfile);
     add(ns::kMedia, "GetVideoSources", &OnvifFace::GetVideoSources);
     add(ns::kMedia, "GetSnapshotUri", &OnvifFace::GetSnapshotUri);
+    add(ns::kMedia, "GetVideoSourceConfigurations", &OnvifFace::GetVideoSourceConfigurations);
+    add(ns::kMedia, "GetVideoSourceConfiguration", &OnvifFace::GetVideoSourceConfiguration);
+    add(ns::kMedia, "GetVideoEncoderConfigurations", &OnvifFace::GetVideoEncoderConfigurations);
+    add(ns::kMedia, "GetVideoEncoderConfiguration", &OnvifFace::GetVideoEncoderConfiguration);
+    add(ns::kMedia, "GetVideoEncoderConfigurationOptions", &OnvifFace::GetVideoEncoderConfigurationOptions);
+    add(ns::kMedia, "GetStreamUri", &OnvifFace::GetStreamUri);
     add(ns::kPtz, "GetNodes", &OnvifFace::GetNodes);
     add(ns::kPtz, "GetNode", &OnvifFace::GetNode);
     add(ns::kPtz, "GetConfigurations", &OnvifFace::GetConfigurations);

@@ -100,6 +100,12 @@ private:
     Answer GetProfile(const pugi::xml_node&, const Peer&);
     Answer GetVideoSources(const pugi::xml_node&, const Peer&);
     Answer GetSnapshotUri(const pugi::xml_node&, const Peer&);
+    Answer GetVideoSourceConfigurations(const pugi::xml_node&, const Peer&);
+    Answer GetVideoSourceConfiguration(const pugi::xml_node&, const Peer&);
+    Answer GetVideoEncoderConfigurations(const pugi::xml_node&, const Peer&);
+    Answer GetVideoEncoderConfiguration(const pugi::xml_node&, const Peer&);
+    Answer GetVideoEncoderConfigurationOptions(const pugi::xml_node&, const Peer&);
+    Answer GetStreamUri(const pugi::xml_node&, const Peer&);
     // ptz
     Answer GetNodes(const pugi::xml_node&, const Peer&);
     Answer GetNode(const pugi::xml_node&, const Peer&);
@@ -130,6 +136,9 @@ private:
     std::string NodeXml() const;
     std::string ConfigurationXml(const char* element) const;
     std::string ProfileXml() const;
+    // The profile's video source and encoder configurations, in the profile and in their own operations.
+    std::string VideoSourceConfigurationXml(const char* element) const;
+    std::string VideoEncoderConfigurationXml(const char* element) const;
 
     const OnvifFaceSettings settings_;
     const std::string user_;

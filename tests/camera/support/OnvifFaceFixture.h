@@ -1,4 +1,4 @@
-// A simulated camera with its ONVIF face on a free loopback port, and signed requests to it.
+// A simulated camera with its ONVIF face, and signed SOAP requests to it.
 #ifndef KELOMIRA_TESTS_ONVIF_FACE_FIXTURE_H
 #define KELOMIRA_TESTS_ONVIF_FACE_FIXTURE_H
 
@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 
 #include "CameraTestSupport.h"
 #include "onvif/SoapXml.h"
@@ -15,25 +17,27 @@ namespace kelomira::testing {
 
 class OnvifFaceFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CLIENT_Init();
-        camera_ = StartCamera(Options());
-        ASSERT_NE(camera_, nullptr);
-    }
+    void SetUp() override { StartFace(Options()); }
     // What the camera starts with; a fixture may add to it.
-    virtual camera::CameraOptions Options() {
-        camera::CameraOptions options = TestCameraOptions();
+    virtual camera::CameraOptions Options() { return TestCameraOptions(); }
+
+    // Starts the camera of options with its face on a free port, in place of one started before.
+    void StartFace(camera::CameraOptions options) {
+        camera_.reset();
+        CLIENT_Init();
         options.onvifPort = 0;
         options.lockoutAttempts = 3;
-        return options;
+        camera_ = StartCamera(std::move(options));
+        ASSERT_NE(camera_, nullptr);
     }
 
     httplib::Result Post(const std::string& envelope) {
         httplib::Client client("127.0.0.1", camera_->OnvifPort());
         return client.Post("/onvif/media_service", envelope, "application/soap+xml");
     }
-    std::string Signed(const std::string& body, const std::string& password = kTestPassword,
-                       std::chrono::system_clock::time_point created = std::chrono::system_clock::now()) {
+    static std::string Signed(
+        const std::string& body, const std::string& password = kTestPassword,
+        std::chrono::system_clock::time_point created = std::chrono::system_clock::now()) {
         return camera::onvif::Envelope(camera::onvif::SecurityHeader(kTestUser, password, created), body);
     }
     static bool NotAuthorized(const httplib::Result& result) {
