@@ -47,7 +47,13 @@ bool OnvifCamera::Start(std::string* error) {
         }
         settings_ = std::move(*settings);
     }
-    onvif::OnvifClient::Options client{options_.url, options_.user, options_.password, {}};
+    onvif::OnvifClient::Options client{options_.url,
+                                       options_.user,
+                                       options_.password,
+                                       {},
+                                       settings_.allowBasicAuth,
+                                       settings_.tlsFingerprint,
+                                       settings_.profile};
     client.limits.timeoutMs = settings_.requestTimeoutMs;
     morvane::proof::Wipe(options_.password);
     client_ = std::make_unique<onvif::OnvifClient>(std::move(client));

@@ -36,15 +36,18 @@ std::optional<double> Attribute(const pugi::xml_node& node, const char* name) {
 }
 
 // What each service can do, as GetServiceCapabilities and GetServices with IncludeCapability say it: only
-// what the face implements. The log-in is WS-UsernameToken alone; there is no stream yet.
-std::string DeviceServiceCapabilitiesXml() {
+// what the face implements. The log-in is WS-UsernameToken, with HTTP Digest where the face is set to ask
+// for it; there is no stream yet.
+std::string DeviceServiceCapabilitiesXml(bool httpDigest) {
     return "<tds:Capabilities>"
            "<tds:Network IPFilter=\"false\" ZeroConfiguration=\"false\" IPVersion6=\"false\" "
            "DynDNS=\"false\" Dot11Configuration=\"false\" HostnameFromDHCP=\"false\" NTP=\"0\"/>"
            "<tds:Security TLS1.0=\"false\" TLS1.1=\"false\" TLS1.2=\"false\" OnboardKeyGeneration=\"false\" "
            "AccessPolicyConfig=\"false\" DefaultAccessPolicy=\"false\" Dot1X=\"false\" "
            "RemoteUserHandling=\"false\" X.509Token=\"false\" SAMLToken=\"false\" KerberosToken=\"false\" "
-           "UsernameToken=\"true\" HttpDigest=\"false\" RELToken=\"false\"/>"
+           "UsernameToken=\"true\" HttpDigest=\"" +
+           std::string(httpDigest ? "true" : "false") +
+           "\" RELToken=\"false\"/>"
            "<tds:System DiscoveryResolve=\"false\" DiscoveryBye=\"false\" RemoteDiscovery=\"false\" "
            "SystemBackup=\"false\" SystemLogging=\"false\" FirmwareUpgrade=\"false\" "
            "HttpFirmwareUpgrade=\"false\" HttpSystemBackup=\"false\" HttpSystemLogging=\"false\" "
@@ -174,13 +177,15 @@ OnvifFace::Answer OnvifFace::GetServices(const pugi::xml_node& request, const Pe
                            Element("tds:Version", Element("tt:Major", "2") + Element("tt:Minor", "0")));
     };
     return {200, Element("tds:GetServicesResponse",
-                         service(ns::kDevice, "/onvif/device_service", DeviceServiceCapabilitiesXml()) +
+                         service(ns::kDevice, "/onvif/device_service",
+                                 DeviceServiceCapabilitiesXml(settings_.httpDigest)) +
                              service(ns::kMedia, "/onvif/media_service", MediaServiceCapabilitiesXml()) +
                              service(ns::kPtz, "/onvif/ptz_service", PtzServiceCapabilitiesXml()))};
 }
 
 OnvifFace::Answer OnvifFace::GetDeviceServiceCapabilities(const pugi::xml_node&, const Peer&) {
-    return {200, Element("tds:GetServiceCapabilitiesResponse", DeviceServiceCapabilitiesXml())};
+    return {200, Element("tds:GetServiceCapabilitiesResponse",
+                         DeviceServiceCapabilitiesXml(settings_.httpDigest))};
 }
 
 OnvifFace::Answer OnvifFace::GetMediaServiceCapabilities(const pugi::xml_node&, const Peer&) {

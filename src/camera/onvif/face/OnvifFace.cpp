@@ -5,6 +5,7 @@
 
 #include "LoginProof.h"
 #include "http/CameraHttpServer.h"
+#include "http/DigestGate.h"
 #include "onvif/SoapXml.h"
 #include "onvif/WsSecurity.h"
 
@@ -125,6 +126,15 @@ bool OnvifFace::Start(std::string* error) {
     limits.workers = 8;
     limits.perAddress = 16;
     limits.maxBodyBytes = 256 * 1024;  // the operations are small
+    if (settings_.httpDigest && !digest_) {
+        digest_ = std::make_unique<DigestGate>(
+            user_, password_, std::vector{DigestAlgorithm::Sha256, DigestAlgorithm::Md5}, login_);
+        if (!digest_->Ready()) {
+            digest_.reset();
+            *error = "the ONVIF face cannot make its HTTP Digest secrets";
+            return false;
+        }
+    }
     http_ = std::make_unique<CameraHttpServer>(limits);
     http_->set_socket_options([](int socket) {
         int yes = 1;
@@ -134,6 +144,9 @@ bool OnvifFace::Start(std::string* error) {
     http_->set_payload_max_length(limits.maxBodyBytes);
     http_->set_keep_alive_timeout(std::max(1, limits.idleTimeoutMs / 1000));
     http_->Post(R"(/onvif/[a-z_]+)", [this](const httplib::Request& request, httplib::Response& response) {
+        if (digest_ && !digest_->Admit(request, response)) {
+            return;
+        }
         const Reply reply = Handle(request.body, {request.remote_addr, request.local_addr});
         response.status = reply.status;
         response.set_content(reply.envelope, "application/soap+xml; charset=utf-8");

@@ -21,7 +21,8 @@
 
 namespace kelomira::camera {
 class CameraHttpServer;
-}
+class DigestGate;
+}  // namespace kelomira::camera
 
 namespace kelomira::camera::onvif {
 
@@ -36,6 +37,8 @@ struct OnvifFaceSettings {
     // The live picture's size, which the video source and encoder report.
     int pictureWidth = 640;
     int pictureHeight = 360;
+    // HTTP Digest on every request as well, with the same account, as many cameras ask for it.
+    bool httpDigest = false;
 };
 
 // The simulated camera as an ONVIF device (Profile S: device, media and PTZ services over SOAP 1.2),
@@ -151,6 +154,7 @@ private:
     std::map<std::pair<std::string, std::string>, Operation> operations_;
 
     std::unique_ptr<CameraHttpServer> http_;
+    std::unique_ptr<DigestGate> digest_;  // with settings_.httpDigest
     std::thread listener_;
     std::atomic<bool> listenerDone_{false};
     int port_ = 0;
