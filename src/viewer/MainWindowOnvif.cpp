@@ -8,6 +8,9 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
+
+#include <cstdio>
 
 namespace kelomira::viewer {
 
@@ -29,7 +32,9 @@ void CMainWindow::OnOnvifStarted(COnvifStart* start, bool remember) {
     const OnvifCameraSetup& camera = start->Setup();
     std::unique_ptr<CBridgeCamera> bridge = start->TakeBridge();
     if (!bridge) {
-        Warn(start->Problem());
+        // The technical account on standard error; the status bar says it in plain words.
+        std::fprintf(stderr, "kelomira-viewer: %s\n", start->Problem().toLocal8Bit().constData());
+        statusBar()->showMessage(start->Plain().sentence, 10000);
         ReportOnvifFailure(camera, start->Plain());
         UpdateStatus();
         return;
