@@ -12,6 +12,7 @@ const char* const kPanel = "The panel in its event loop";
 const char* const kCamera = "The simulator";
 const char* const kViewer = "The viewer";
 const char* const kDesk = "The desk: 16 cameras in a grid";
+const char* const kBridge = "The ONVIF bridge";
 
 // Measurements are in microseconds, counters as they are.
 double FromMeasured(double value, FigureUnit unit) {
@@ -240,6 +241,22 @@ std::vector<Figure> MakeFigures() {
          .referenceName = "the same with one camera, until its panorama shows",
          .referenceKey = "desk/grid/start/oneCamera",
          .atMost = 3000.0});
+
+    add({.section = kBridge,
+         .name = "a click on the panorama until the AbsoluteMove arrives at the camera's ONVIF face through the "
+                 "bridge, median",
+         .key = "bridge/click/toFace/median",
+         .unit = Millis,
+         .referenceName = "the npm onvif client's own absoluteMove round trip to the same face, median",
+         .referenceKey = "bridge/click/peerAbsoluteMove/median",
+         .ratioAtMost = 2.0});
+    add({.section = kBridge,
+         .name = "a sweep of the default grid through the bridge, default settings, until the camera is sent back",
+         .key = "bridge/sweep/total",
+         .unit = Millis,
+         .referenceName = "the sum of its moves' and snapshots' own times, each made again alone",
+         .referenceKey = "bridge/sweep/ownMoves+bridge/sweep/ownSnapshots",
+         .ratioAtMost = 1.3});
     return figures;
 }
 

@@ -14,11 +14,13 @@ void BenchSetupFailed(const std::string& message) {
     std::exit(2);
 }
 
-BenchCamera::BenchCamera(const std::string& scenarioJson) {
+BenchCamera::BenchCamera(const std::string& scenarioJson, bool onvifFace) {
     CLIENT_Init();
     kelomira::camera::CameraOptions options;
     options.password = kPassword;
     options.keyIterations = 10000;  // the least the client accepts: log-ins stay quick
+    if (onvifFace)
+        options.onvifPort = 0;
     if (!scenarioJson.empty()) {
         scenarioPath_ = (std::filesystem::temp_directory_path() /
                          ("kelomira-bench-scenario-" + std::to_string(getpid()) + ".json"))

@@ -10,8 +10,9 @@ class BenchCamera {
 public:
     static constexpr const char* kPassword = "benchmark camera password";
 
-    // Starts the camera with a scenario (JSON text; empty: the default camera) or ends the program.
-    explicit BenchCamera(const std::string& scenarioJson = {});
+    // Starts the camera with a scenario (JSON text; empty: the default camera), with its ONVIF face on a free
+    // port when asked, or ends the program.
+    explicit BenchCamera(const std::string& scenarioJson = {}, bool onvifFace = false);
     ~BenchCamera();
     BenchCamera(const BenchCamera&) = delete;
     BenchCamera& operator=(const BenchCamera&) = delete;

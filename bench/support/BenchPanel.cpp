@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-BenchPanel::BenchPanel(BenchCamera& camera, QSize hostSize) {
+BenchPanel::BenchPanel(BenchCamera& camera, QSize hostSize)
+    : BenchPanel(camera.Port(), BenchCamera::kPassword, hostSize) {}
+
+BenchPanel::BenchPanel(int port, const std::string& password, QSize hostSize) {
     if (!directory_.isValid())
         BenchSetupFailed("no temporary directory");
     // The codec comes from the build's library directory, as the module finds it beside itself.
@@ -19,7 +22,7 @@ BenchPanel::BenchPanel(BenchCamera& camera, QSize hostSize) {
     host_.resize(hostSize);
     handle_ = std::make_unique<kelomira::CKeloMiraHandle>();
     handle_->SetParentWindow(&host_);
-    if (handle_->Login("127.0.0.1", camera.Port(), "admin", BenchCamera::kPassword, 0) != 0)
+    if (handle_->Login("127.0.0.1", port, "admin", password.c_str(), 0) != 0)
         BenchSetupFailed("the panel did not log in");
     handle_->SetImageDirectory(directory_.path().toLocal8Bit().constData());
     handle_->Show(true);

@@ -18,6 +18,8 @@ class CKeloMiraHandle;
 class BenchPanel {
 public:
     BenchPanel(BenchCamera& camera, QSize hostSize);
+    // The same on any camera of ours, such as a bridge.
+    BenchPanel(int port, const std::string& password, QSize hostSize);
     ~BenchPanel();
     BenchPanel(const BenchPanel&) = delete;
     BenchPanel& operator=(const BenchPanel&) = delete;

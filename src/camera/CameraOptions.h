@@ -32,6 +32,8 @@ struct CameraOptions {
     // The ONVIF face of the simulated camera on its own port at listenAddress: -1 for none, 0 for any free
     // port.
     int onvifPort = -1;
+    // The ONVIF face asks for HTTP Digest on every request as well.
+    bool onvifHttpDigest = false;
     // With a url: the camera is a bridge to that ONVIF device; the scenario's camera sections do not apply.
     OnvifBridgeOptions onvif;
 };

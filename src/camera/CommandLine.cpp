@@ -35,6 +35,7 @@ const char* const kUsage =
     "                           no limits (default 60)\n"
     "  --onvif-port N           also answer as an ONVIF device on port N (0 for any free port)\n"
     "  --onvif-port-file F      write the ONVIF port to F once listening\n"
+    "  --onvif-http-digest      the ONVIF face asks for HTTP Digest on every request as well\n"
     "\n"
     "As a bridge to a real camera (the module logs in with --user and --password-file):\n"
     "  --onvif URL              the camera's ONVIF device service, such as\n"
@@ -78,6 +79,14 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
                 return std::nullopt;
             }
             options.camera.scenarioWritable = true;
+            continue;
+        }
+        if (name == "--onvif-http-digest") {
+            if (inlineValue) {
+                *error = name + " takes no value";
+                return std::nullopt;
+            }
+            options.camera.onvifHttpDigest = true;
             continue;
         }
         auto value = [&]() -> std::optional<std::string> {
@@ -161,6 +170,10 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
     if (!options.help && options.camera.scenarioWritable &&
         (options.camera.scenarioPath.empty() || !options.camera.onvif.url.empty())) {
         *error = "--scenario-writable goes with --scenario, and not with --onvif";
+        return std::nullopt;
+    }
+    if (!options.help && options.camera.onvifHttpDigest && options.camera.onvifPort < 0) {
+        *error = "--onvif-http-digest goes with --onvif-port";
         return std::nullopt;
     }
     if (options.camera.onvif.user.empty()) {

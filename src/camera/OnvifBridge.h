@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CameraServer.h"
+#include "bridge/OnvifStartFailure.h"
 
 namespace kelomira::camera {
 
@@ -24,6 +25,14 @@ struct OnvifBridgeRequest {
 // A bridge that speaks our protocol on listenAddress and ONVIF to the camera, started; null with *error
 // saying why when it cannot (the camera unreachable, refusing the log-in, a bad settings file).
 std::unique_ptr<CameraServer> StartOnvifBridge(OnvifBridgeRequest request, std::string* error);
+
+// A bridge's start with what kind of failure it was, when it was one.
+struct OnvifBridgeStart {
+    std::unique_ptr<CameraServer> bridge;  // null when it did not start
+    OnvifStartFailure failure;             // FailureNone when it started
+    std::string error;                     // the technical account: the ONVIF fault, libcurl's words
+};
+OnvifBridgeStart StartOnvifBridge(OnvifBridgeRequest request);
 
 }  // namespace kelomira::camera
 

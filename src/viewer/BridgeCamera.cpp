@@ -15,7 +15,7 @@ CBridgeCamera::~CBridgeCamera() {
 }
 
 bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QByteArray& password,
-                          const QString& settings, QString* problem) {
+                          const QString& settings, QString* problem, OnvifProblem* plain) {
     onvifUrl_ = onvifUrl;
     quint32 random[6];
     QRandomGenerator::system()->fillRange(random);
@@ -31,13 +31,16 @@ bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QBy
     request.password = bridgePassword_.toStdString();
     request.listenAddress = Host().toStdString();
     request.port = 0;
-    std::string error;
-    server_ = camera::StartOnvifBridge(std::move(request), &error);
+    camera::OnvifBridgeStart start = camera::StartOnvifBridge(std::move(request));
+    server_ = std::move(start.bridge);
     if (!server_) {
+        const QString error = QString::fromStdString(start.error);
+        if (plain != nullptr)
+            *plain = DescribeOnvifFailure(start.failure, error, OnvifCameraAddressText(onvifUrl), settings);
         if (problem != nullptr)
             *problem = QCoreApplication::translate("BridgeCamera",
                                                    "the bridge to the ONVIF camera %1 did not start: %2")
-                           .arg(onvifUrl, QString::fromStdString(error));
+                           .arg(onvifUrl, error);
         return false;
     }
     return true;

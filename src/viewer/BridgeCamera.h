@@ -2,6 +2,7 @@
 
 #include "CameraAddress.h"
 #include "CameraServer.h"
+#include "OnvifProblem.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,9 +20,10 @@ public:
     CBridgeCamera(const CBridgeCamera&) = delete;
     CBridgeCamera& operator=(const CBridgeCamera&) = delete;
 
-    // Connects to the camera, so it may take the camera's time-outs. password is wiped. false with *problem.
+    // Connects to the camera, so it may take the camera's time-outs. password is wiped. false with *problem,
+    // and with *plain (when given) saying it for the user.
     bool Start(const QString& onvifUrl, const QString& onvifUser, QByteArray& password,
-               const QString& settings, QString* problem);
+               const QString& settings, QString* problem, OnvifProblem* plain = nullptr);
     int Port() const;
     QString Host() const { return "127.0.0.1"; }
     QString User() const { return "admin"; }

@@ -1,9 +1,11 @@
 #include "MainWindow.h"
 
+#include "BridgeCamera.h"
 #include "CameraGrid.h"
 #include "ConnectDialog.h"
 #include "LivePicturePane.h"
 #include "Morvane.h"
+#include "OnvifStart.h"
 #include "StateLook.h"
 #include "ViewerTranslation.h"
 
@@ -156,10 +158,15 @@ void CMainWindow::PlaceOnScreen() {
 void CMainWindow::SaveOnQuit() {
     viewer_settings::SetWindow(saveGeometry(), saveState());
     QList<OpenCamera> open;
-    for (const CCameraTab* tab : cameras_)
+    QList<OnvifCameraSetup> openOnvif;
+    for (const CCameraTab* tab : cameras_) {
         if (reopenable_.contains(tab))
             open.append({tab->Address(), tab->User(), tab->SnapshotUrl()});
+        if (onvifCameras_.contains(tab))
+            openOnvif.append(onvifCameras_.value(tab));
+    }
     viewer_settings::SetOpenCameras(open);
+    viewer_settings::SetOpenOnvifCameras(openOnvif);
 }
 
 CCameraTab* CMainWindow::AddCamera(CameraTabSetup setup, bool remember, bool connectNow) {
@@ -232,6 +239,8 @@ void CMainWindow::Warn(const QString& text) {
 }
 
 bool CMainWindow::IsSettled() const {
+    if (!starting_.isEmpty())
+        return false;
     for (const CCameraTab* tab : cameras_)
         if (tab->CurrentState() == CCameraTab::State::Connecting)
             return false;
@@ -239,11 +248,16 @@ bool CMainWindow::IsSettled() const {
 }
 
 void CMainWindow::OpenConnectDialog(const CameraTabSetup* prefill) {
-    auto* dialog = new CConnectDialog(remembered_.Load(), this);
+    auto* dialog = new CConnectDialog(remembered_.Load(), this, remembered_.LoadOnvif());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (prefill != nullptr)
         dialog->SetCamera(prefill->address, prefill->user, false);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (dialog->CameraKind() == CConnectDialog::Kind::KindOnvif) {
+            QByteArray password = dialog->Password();
+            OpenOnvifCamera(dialog->OnvifCamera(), password, true);
+            return;
+        }
         CameraTabSetup setup;
         setup.address = dialog->Address();
         setup.user = dialog->User();
@@ -269,17 +283,23 @@ void CMainWindow::AskPassword(CCameraTab* tab, const QString& reason) {
         if (target)
             target->ConnectWith(dialog->User(), dialog->Password());
     });
-    connect(dialog, &QDialog::finished, this, [this] {
-        connectDialog_ = nullptr;
-        while (!waitingForPassword_.isEmpty()) {
-            const auto [next, why] = waitingForPassword_.takeFirst();
-            if (next) {
-                AskPassword(next, why);
-                return;
-            }
-        }
-    });
+    connect(dialog, &QDialog::finished, this, &CMainWindow::AskNextPassword);
     dialog->open();
+}
+
+void CMainWindow::AskNextPassword() {
+    connectDialog_ = nullptr;
+    while (!waitingForPassword_.isEmpty()) {
+        const auto [next, why] = waitingForPassword_.takeFirst();
+        if (next) {
+            AskPassword(next, why);
+            return;
+        }
+    }
+    if (!waitingForOnvifPassword_.isEmpty()) {
+        const WaitingOnvif next = waitingForOnvifPassword_.takeFirst();
+        AskOnvifPassword(next.camera, next.reason, next.remember);
+    }
 }
 
 void CMainWindow::CloseTab(int index) {
@@ -291,6 +311,7 @@ void CMainWindow::CloseCamera(CCameraTab* tab) {
     if (!cameras_.removeOne(tab))
         return;
     reopenable_.removeOne(tab);
+    onvifCameras_.remove(tab);
     if (layout_ == ViewerLayout::Grid)
         grid_->RemoveCamera(tab);
     delete tab;
@@ -306,9 +327,16 @@ CCameraTab* CMainWindow::CurrentTab() const {
 
 void CMainWindow::UpdateStatus() {
     CCameraTab* tab = CurrentTab();
-    status_->setText(tab != nullptr ? tab->StatusText() : tr("No camera"));
+    const QString bridging = starting_.isEmpty()
+                                 ? QString()
+                                 : tr("Connecting to the ONVIF camera %1...")
+                                       .arg(OnvifCameraAddressText(starting_.last()->Setup().url));
+    status_->setText(tab != nullptr ? tab->StatusText() : bridging.isEmpty() ? tr("No camera") : bridging);
+    emptyText_->setText(bridging.isEmpty() ? tr("No camera is open.\nChoose Camera > Connect to open one of "
+                                                "ours or an ONVIF camera.")
+                                           : bridging);
     const bool connecting = tab != nullptr && tab->CurrentState() == CCameraTab::State::Connecting;
-    busy_->setVisible(connecting || worker_.Busy() > 0);
+    busy_->setVisible(connecting || worker_.Busy() > 0 || !starting_.isEmpty());
     const bool loggedIn = tab != nullptr && (tab->CurrentState() == CCameraTab::State::LoggedIn ||
                                              tab->CurrentState() == CCameraTab::State::Lost);
     reconnectAction_->setEnabled(tab != nullptr && !connecting);

@@ -2,11 +2,17 @@
 
 #include "CameraTab.h"
 #include "HostTexts.h"
+#include "OnvifCameraSetup.h"
+#include "OnvifProblem.h"
 #include "RememberedCameras.h"
 #include "ViewerSettings.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+
+#include <memory>
+#include <vector>
 
 class QActionGroup;
 class QLabel;
@@ -19,8 +25,10 @@ class QTabWidget;
 
 namespace kelomira::viewer {
 
+class CBridgeCamera;
 class CCameraGrid;
 class CConnectDialog;
+class COnvifStart;
 class CViewerTranslation;
 
 // The viewer's window: its cameras in tabs, one at a time, or all at once in a grid; the Camera, Language,
@@ -34,6 +42,12 @@ public:
 
     // Opens a tab, and logs in unless the caller does. remember keeps the camera in the settings.
     CCameraTab* AddCamera(CameraTabSetup setup, bool remember, bool connectNow = true);
+    // Starts the bridge to an ONVIF camera off this thread and opens its tab once the bridge runs; a failure
+    // is told in plain words, with the way to try again. remember keeps the camera in the settings (never
+    // the password) and opens it again at the next start. password is wiped.
+    void OpenOnvifCamera(const OnvifCameraSetup& camera, QByteArray& password, bool remember);
+    // Asks for the ONVIF camera's password, one question at a time, then opens it.
+    void AskOnvifPassword(const OnvifCameraSetup& camera, const QString& reason, bool remember);
     // Remembered in the settings unless the caller says.
     void SetLanguage(TextLanguage language, bool remember = true);
     void SetLayout(ViewerLayout layout, bool remember = true);
@@ -57,7 +71,7 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     CCameraGrid* Grid() const { return grid_; }
     const QList<CCameraTab*>& Cameras() const { return cameras_; }
-    // No tab is logging in.
+    // No tab is logging in, no bridge starting.
     bool IsSettled() const;
 
 protected:
@@ -69,6 +83,11 @@ private:
     void BuildMenus();
     void OpenConnectDialog(const CameraTabSetup* prefill);
     void AskPassword(CCameraTab* tab, const QString& reason);
+    // The next password question that waited for the dialog.
+    void AskNextPassword();
+    void OnOnvifStarted(COnvifStart* start, bool remember);
+    void ReportOnvifFailure(const OnvifCameraSetup& camera, const OnvifProblem& problem);
+    void OpenOnvifDialog(const OnvifCameraSetup& camera, const QString& reason, bool urlFixed, bool remember);
     void CloseTab(int index);
     void CloseCamera(CCameraTab* tab);
     // Puts the camera where the layout shows it.
@@ -110,6 +129,17 @@ private:
     QPointer<QMessageBox> problems_;
     QPointer<CConnectDialog> connectDialog_;
     QList<QPair<QPointer<CCameraTab>, QString>> waitingForPassword_;
+    struct WaitingOnvif {
+        OnvifCameraSetup camera;
+        QString reason;
+        bool remember;
+    };
+    QList<WaitingOnvif> waitingForOnvifPassword_;
+    QList<COnvifStart*> starting_;                             // children of the window
+    QHash<const CCameraTab*, OnvifCameraSetup> onvifCameras_;  // the remembered ONVIF cameras' tabs
+    QPointer<QMessageBox> onvifFailure_;
+    // Destroyed after the tabs that log in through them (the window's destructor deletes those).
+    std::vector<std::unique_ptr<CBridgeCamera>> bridges_;
 };
 
 }  // namespace kelomira::viewer

@@ -1,6 +1,7 @@
 // The window's menus and its empty page, made again whenever the language changes.
 #include "MainWindow.h"
 
+#include "BridgeCamera.h"
 #include "Morvane.h"
 
 #include <QAction>
@@ -67,7 +68,6 @@ void CMainWindow::BuildMenus() {
     for (QActionGroup* group : {languages_, livePictureRates_, layouts_})
         if (group != nullptr)
             group->deleteLater();
-    emptyText_->setText(tr("No camera is open."));
     emptyButton_->setText(tr("Connect to a camera..."));
 
     QMenu* camera = menuBar()->addMenu(tr("&Camera"));
@@ -155,7 +155,11 @@ void CMainWindow::UpdateRecentMenu() {
         recentMenu_->addAction(camera.user + " @ " + camera.address.ToText(), this,
                                [this, setup] { OpenConnectDialog(&setup); });
     }
-    recentMenu_->setEnabled(!cameras.isEmpty());
+    const QList<OnvifCameraSetup> onvif = remembered_.LoadOnvif();
+    for (const OnvifCameraSetup& camera : onvif)
+        recentMenu_->addAction(tr("%1 @ ONVIF %2").arg(camera.user, OnvifCameraAddressText(camera.url)), this,
+                               [this, camera] { OpenOnvifDialog(camera, QString(), false, true); });
+    recentMenu_->setEnabled(!cameras.isEmpty() || !onvif.isEmpty());
 }
 
 void CMainWindow::ShowAbout() {

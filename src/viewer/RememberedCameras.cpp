@@ -5,6 +5,11 @@
 #include <QSettings>
 
 namespace kelomira::viewer {
+namespace {
+
+constexpr char kOnvifCamerasKey[] = "onvifCameras";
+
+}  // namespace
 
 QList<RememberedCamera> CRememberedCameras::Load() const {
     QSettings settings;
@@ -32,6 +37,35 @@ void CRememberedCameras::Remember(const RememberedCamera& camera) {
         settings.setArrayIndex(k);
         WriteSettingsAddress(settings, cameras[k].address);
         settings.setValue("user", cameras[k].user);
+    }
+    settings.endArray();
+}
+
+QList<OnvifCameraSetup> CRememberedCameras::LoadOnvif() const {
+    QSettings settings;
+    QList<OnvifCameraSetup> cameras;
+    const int count = settings.beginReadArray(kOnvifCamerasKey);
+    for (int k = 0; k < count && cameras.size() < kMaxCameras; ++k) {
+        settings.setArrayIndex(k);
+        if (const auto camera = ReadSettingsOnvifCamera(settings))
+            cameras.append(*camera);
+    }
+    settings.endArray();
+    return cameras;
+}
+
+void CRememberedCameras::RememberOnvif(const OnvifCameraSetup& camera) {
+    QList<OnvifCameraSetup> cameras = LoadOnvif();
+    cameras.removeIf([&](const OnvifCameraSetup& known) { return known.url == camera.url; });
+    cameras.prepend(camera);
+    while (cameras.size() > kMaxCameras)
+        cameras.removeLast();
+    QSettings settings;
+    settings.remove(kOnvifCamerasKey);
+    settings.beginWriteArray(kOnvifCamerasKey, static_cast<int>(cameras.size()));
+    for (int k = 0; k < cameras.size(); ++k) {
+        settings.setArrayIndex(k);
+        WriteSettingsOnvifCamera(settings, cameras[k]);
     }
     settings.endArray();
 }

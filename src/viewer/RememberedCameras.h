@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CameraAddress.h"
+#include "OnvifCameraSetup.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,12 @@ public:
     QList<RememberedCamera> Load() const;
     // Puts the camera first, dropping an older entry for the same address.
     void Remember(const RememberedCamera& camera);
+
+    // The ONVIF cameras, apart from ours so that an older viewer reads none as one of ours: URL, user and
+    // settings file, never a password.
+    QList<OnvifCameraSetup> LoadOnvif() const;
+    // Puts the camera first, dropping an older entry for the same URL.
+    void RememberOnvif(const OnvifCameraSetup& camera);
 };
 
 }  // namespace kelomira::viewer

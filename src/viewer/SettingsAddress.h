@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CameraAddress.h"
+#include "OnvifCameraSetup.h"
 
 #include <optional>
 
@@ -12,5 +13,10 @@ namespace kelomira::viewer {
 // "address" and its port under "port". One that does not parse reads as absent.
 std::optional<CameraAddress> ReadSettingsAddress(const QSettings& settings);
 void WriteSettingsAddress(QSettings& settings, const CameraAddress& address);
+
+// An ONVIF camera the same way: "onvifUrl", "user" and "onvifSettings". One whose URL does not parse reads
+// as absent; an empty user as admin.
+std::optional<OnvifCameraSetup> ReadSettingsOnvifCamera(const QSettings& settings);
+void WriteSettingsOnvifCamera(QSettings& settings, const OnvifCameraSetup& camera);
 
 }  // namespace kelomira::viewer

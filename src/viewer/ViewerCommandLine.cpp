@@ -75,7 +75,8 @@ const QCommandLineOption kOnvif(
 const QCommandLineOption kOnvifUser("onvif-user", "The ONVIF cameras' user name (default admin).", "NAME");
 const QCommandLineOption kOnvifPasswordFile(
     "onvif-password-file",
-    "Read the ONVIF cameras' password from the first line of FILE (chmod 600); required with --onvif.",
+    "Read the ONVIF cameras' password from the first line of FILE (chmod 600); required with --onvif. "
+    "Without --onvif: the password of the ONVIF cameras opened again from the last run.",
     "FILE");
 const QCommandLineOption kOnvifSettings(
     "onvif-settings", "The bridge's settings file (JSON; see docs/onvif.md): position ranges and tours.",
@@ -234,11 +235,10 @@ void CViewerCommandLine::ReadOnvifValues() {
     options_.onvifSettings = parser_.value(kOnvifSettings);
     if (!options_.onvifUrls.isEmpty() && options_.onvifPasswordFile.isEmpty())
         options_.problems << "--onvif needs --onvif-password-file with the camera's password";
-    const bool onvifOptions =
-        parser_.isSet(kOnvifUser) || parser_.isSet(kOnvifPasswordFile) || parser_.isSet(kOnvifSettings);
+    // The password file alone serves the ONVIF cameras opened again from the last run.
+    const bool onvifOptions = parser_.isSet(kOnvifUser) || parser_.isSet(kOnvifSettings);
     if (onvifOptions && !parser_.isSet(kOnvif))
-        options_.problems
-            << "--onvif-user, --onvif-password-file and --onvif-settings have no effect without --onvif";
+        options_.problems << "--onvif-user and --onvif-settings have no effect without --onvif";
 }
 
 }  // namespace kelomira::viewer

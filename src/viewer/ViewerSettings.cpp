@@ -17,6 +17,7 @@ constexpr char kGeometryKey[] = "window/geometry";
 constexpr char kStateKey[] = "window/state";
 constexpr char kReopenKey[] = "session/reopenCameras";
 constexpr char kOpenCamerasKey[] = "session/openCameras";
+constexpr char kOpenOnvifCamerasKey[] = "session/openOnvifCameras";
 constexpr int kMostOpenCameras = 64;
 
 }  // namespace
@@ -160,6 +161,30 @@ void SetOpenCameras(const QList<OpenCamera>& cameras) {
         settings.setValue("user", cameras[k].user);
         if (!cameras[k].snapshotUrl.isEmpty())
             settings.setValue("snapshotUrl", cameras[k].snapshotUrl);
+    }
+    settings.endArray();
+}
+
+QList<OnvifCameraSetup> OpenOnvifCameras() {
+    QSettings settings;
+    QList<OnvifCameraSetup> cameras;
+    const int count = settings.beginReadArray(kOpenOnvifCamerasKey);
+    for (int k = 0; k < count && cameras.size() < kMostOpenCameras; ++k) {
+        settings.setArrayIndex(k);
+        if (const auto camera = ReadSettingsOnvifCamera(settings))
+            cameras.append(*camera);
+    }
+    settings.endArray();
+    return cameras;
+}
+
+void SetOpenOnvifCameras(const QList<OnvifCameraSetup>& cameras) {
+    QSettings settings;
+    settings.remove(kOpenOnvifCamerasKey);
+    settings.beginWriteArray(kOpenOnvifCamerasKey, static_cast<int>(cameras.size()));
+    for (int k = 0; k < cameras.size(); ++k) {
+        settings.setArrayIndex(k);
+        WriteSettingsOnvifCamera(settings, cameras[k]);
     }
     settings.endArray();
 }

@@ -2,6 +2,7 @@
 
 #include "CameraTab.h"
 #include "HostTexts.h"
+#include "OnvifCameraSetup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -51,6 +52,9 @@ bool ReopenCameras();
 void SetReopenCameras(bool reopen);
 QList<OpenCamera> OpenCameras();
 void SetOpenCameras(const QList<OpenCamera>& cameras);
+// The ONVIF cameras open at the end, under a key of their own that an older viewer does not read.
+QList<OnvifCameraSetup> OpenOnvifCameras();
+void SetOpenOnvifCameras(const QList<OnvifCameraSetup>& cameras);
 
 }  // namespace viewer_settings
 }  // namespace kelomira::viewer

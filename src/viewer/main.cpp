@@ -21,7 +21,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -66,42 +65,16 @@ CameraTabSetup LoopbackTabSetup(const Camera& camera, const QString& title) {
     return setup;
 }
 
-// The bridges to the ONVIF cameras, started side by side: each connects to its camera before the window
-// shows.
-std::vector<std::unique_ptr<CBridgeCamera>> StartBridges(const ViewerOptions& options,
-                                                         QStringList& problems) {
-    std::vector<std::unique_ptr<CBridgeCamera>> bridges;
-    if (options.onvifUrls.isEmpty() || options.onvifPasswordFile.isEmpty())
-        return bridges;
+// The ONVIF cameras' password from --onvif-password-file, or empty with the problem in problems.
+QByteArray OnvifPassword(const ViewerOptions& options, QStringList& problems) {
     PasswordFileResult password = ReadPasswordFile(options.onvifPasswordFile);
     if (!password.ok()) {
         problems << QCoreApplication::translate("main", "--onvif-password-file %1").arg(password.problem);
-        return bridges;
+        return QByteArray();
     }
     if (!password.warning.isEmpty())
         problems << QCoreApplication::translate("main", "--onvif-password-file %1").arg(password.warning);
-    struct Starting {
-        std::unique_ptr<CBridgeCamera> bridge = std::make_unique<CBridgeCamera>();
-        QString problem;
-        std::future<bool> started;
-    };
-    std::vector<Starting> starting(static_cast<size_t>(options.onvifUrls.size()));
-    for (size_t k = 0; k < starting.size(); ++k) {
-        Starting& one = starting[k];
-        one.started =
-            std::async(std::launch::async, [&one, &options, k, secret = password.password]() mutable {
-                return one.bridge->Start(options.onvifUrls[static_cast<qsizetype>(k)], options.onvifUser,
-                                         secret, options.onvifSettings, &one.problem);
-            });
-    }
-    password.password.fill('\0');
-    for (Starting& one : starting) {
-        if (one.started.get())
-            bridges.push_back(std::move(one.bridge));
-        else
-            problems << one.problem;
-    }
-    return bridges;
+    return password.password;
 }
 
 // German where the system speaks it, else English.
@@ -155,9 +128,14 @@ int main(int argc, char** argv) {
     // Cameras named on the command line stand for this run's; without any, those open at the end of the
     // last run come back, in place of the built-in camera.
     QList<OpenCamera> reopened;
-    if (!options.camerasNamed && viewer_settings::ReopenCameras())
+    QList<OnvifCameraSetup> reopenedOnvif;
+    if (!options.camerasNamed && viewer_settings::ReopenCameras()) {
         reopened = viewer_settings::OpenCameras();
-    const int builtInCount = !reopened.isEmpty() && !options.builtInCamerasNamed ? 0 : options.builtInCameras;
+        reopenedOnvif = viewer_settings::OpenOnvifCameras();
+    }
+    const int builtInCount = (!reopened.isEmpty() || !reopenedOnvif.isEmpty()) && !options.builtInCamerasNamed
+                                 ? 0
+                                 : options.builtInCameras;
 
     CModuleLibrary module;
     QString problem;
@@ -181,7 +159,11 @@ int main(int argc, char** argv) {
         else
             problems << problem;
     }
-    std::vector<std::unique_ptr<CBridgeCamera>> bridges = StartBridges(options, problems);
+    QByteArray onvifPassword;
+    const bool onvifPasswordGiven =
+        !options.onvifPasswordFile.isEmpty() && (!options.onvifUrls.isEmpty() || !reopenedOnvif.isEmpty());
+    if (onvifPasswordGiven)
+        onvifPassword = OnvifPassword(options, problems);
     CSessionWorker worker;
     CImageDirectory images(options.imageDirectory, CImageDirectory::DefaultPath());
     problems << images.Problems();
@@ -224,20 +206,34 @@ int main(int argc, char** argv) {
         setup.snapshotUrl = camera.snapshotUrl;
         tabs << window.AddCamera(setup, true, false);
     }
-    for (const std::unique_ptr<CBridgeCamera>& bridge : bridges) {
-        // Logged in through the bridge's loopback port, shown and filed as the camera behind it.
-        const CameraAddress camera = OnvifCameraAddress(bridge->OnvifUrl());
-        CameraTabSetup setup = LoopbackTabSetup(*bridge, "ONVIF " + camera.host);
-        setup.shownAddress = OnvifCameraAddressText(bridge->OnvifUrl());
-        setup.folderAddress = camera;
-        tabs << window.AddCamera(setup, false, false);
-    }
     window.PlaceOnScreen();
     window.show();
     for (const QString& text : problems)
         window.ReportProblem(text);
     for (CCameraTab* tab : tabs)
         tab->Connect();
+    // Each bridge connects to its camera off this thread; its tab opens once it runs.
+    if (onvifPasswordGiven && !onvifPassword.isEmpty()) {
+        for (const QString& url : options.onvifUrls) {
+            QByteArray password = onvifPassword;
+            password.detach();
+            window.OpenOnvifCamera({url, options.onvifUser, options.onvifSettings}, password, true);
+        }
+    }
+    for (const OnvifCameraSetup& camera : reopenedOnvif) {
+        if (onvifPasswordGiven && !onvifPassword.isEmpty()) {
+            QByteArray password = onvifPassword;
+            password.detach();
+            window.OpenOnvifCamera(camera, password, true);
+        } else {
+            window.AskOnvifPassword(
+                camera,
+                QCoreApplication::translate("main", "The ONVIF camera %1 was open when the viewer last quit.")
+                    .arg(OnvifCameraAddressText(camera.url)),
+                true);
+        }
+    }
+    onvifPassword.fill('\0');
 
     std::unique_ptr<CScreenshotTaker> screenshot;
     if (!options.screenshot.isEmpty())

@@ -1,18 +1,12 @@
 #!/usr/bin/env bash
-# Installs the pinned peer client into WORK (npm ci, its cache there too, so a second run needs no network)
-# and runs it against a camera started here with its ONVIF face.
+# Installs the pinned peer client into WORK and runs it against a camera started here with its ONVIF face.
 # Usage: run-peer-test.sh KELOMIRA_CAMERA WORK
 set -euo pipefail
 camera="$1"
 work="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 
-mkdir -p "$work"
-cp "$here/package.json" "$here/package-lock.json" "$work/"
-if ! cmp -s "$here/package-lock.json" "$work/node_modules/.package-lock.json.installed" 2>/dev/null; then
-    (cd "$work" && npm ci --cache "$work/npm-cache" --prefer-offline --no-audit --no-fund --loglevel=error)
-    cp "$here/package-lock.json" "$work/node_modules/.package-lock.json.installed"
-fi
+"$here/install-peer.sh" "$work"
 
 run=$(mktemp -d)
 camera_pid=""

@@ -258,8 +258,6 @@ TEST(ViewerProgram, AnOnvifCameraIsShownThroughItsBridge) {
     const QString url = "http://127.0.0.1:" + QString::fromLatin1(port) + "/onvif/device_service";
     const Finished run = viewer.Run({"--onvif", url, "--onvif-password-file", password, "--image-dir",
                                      viewer.Home("images"), "--screenshot", shot, "--after", "300"});
-    camera.terminate();
-    camera.waitForFinished(5000);
     ASSERT_TRUE(run.inTime);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QImage picture(shot);
@@ -269,6 +267,18 @@ TEST(ViewerProgram, AnOnvifCameraIsShownThroughItsBridge) {
     EXPECT_TRUE(log.contains("onvif.GetProfiles")) << log.toStdString();
     EXPECT_TRUE(log.contains("onvif.GetStatus")) << "the panel read the camera's position through the bridge";
     EXPECT_FALSE(log.contains("onvif secret")) << "no password in the log";
+
+    // The next run without --onvif opens the camera again, with the password of the file alone.
+    const Finished again = viewer.Run({"--onvif-password-file", password, "--image-dir",
+                                       viewer.Home("images"), "--screenshot", shot, "--after", "300"});
+    ASSERT_TRUE(again.inTime);
+    ASSERT_EQ(again.exitCode, 0) << again.errors.toStdString();
+    EXPECT_EQ(PanelFrameIn(QImage(shot)).size(), QSize(526, 143)) << "the remembered ONVIF camera reopened";
+    EXPECT_GE(ReadWhenWritten(requests, 1000).count("onvif.GetProfiles"), 2);
+    EXPECT_FALSE(ReadWhole(viewer.Home("config/KeloMira/kelomira-viewer.conf")).contains("onvif secret"));
+
+    camera.terminate();
+    camera.waitForFinished(5000);
 
     // A camera that is not there is named, and the viewer carries on without it.
     const Finished missing =

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "onvif/client/TlsPin.h"
 #include "scenario/ScenarioFieldReader.h"
 
 namespace kelomira::camera::bridge {
@@ -21,14 +22,14 @@ public:
         if (!Object("settings", document) ||
             !KnownKeys("", document,
                        {"pan", "tilt", "zoom", "sweep", "panorama", "tourRunner", "tours", "tourSecondMs",
-                        "requestTimeoutMs", "steering"}) ||
+                        "requestTimeoutMs", "allowBasicAuth", "tlsFingerprint", "profile", "steering"}) ||
             !Axis(document, "pan", "degrees", settings.pan) ||
             !Axis(document, "tilt", "degrees", settings.tilt) ||
             !Axis(document, "zoom", "factor", settings.zoom) || !Sweep(document, settings.sweep) ||
             !Panorama(document, settings) || !Tours(document, settings) ||
             !Int(document, "tourSecondMs", "tourSecondMs", 1, 60000, settings.tourSecondMs) ||
             !Int(document, "requestTimeoutMs", "requestTimeoutMs", 100, 120000, settings.requestTimeoutMs) ||
-            !Steering(document, settings.steering)) {
+            !Access(document, settings) || !Steering(document, settings.steering)) {
             return std::nullopt;
         }
         if (settings.zoom.ours.first < 1 || settings.zoom.ours.second < 1) {
@@ -134,6 +135,32 @@ private:
         if (auto units = found->find(ours);
             units != found->end() && !Pair(*units, field + "." + ours, target.ours)) {
             return false;
+        }
+        return true;
+    }
+
+    // How the camera is reached: its HTTP log-in, its certificate and its profile.
+    bool Access(const json& document, BridgeSettings& settings) {
+        if (auto basic = document.find("allowBasicAuth"); basic != document.end()) {
+            if (!basic->is_boolean()) {
+                return Fail("allowBasicAuth", "must be true or false");
+            }
+            settings.allowBasicAuth = basic->get<bool>();
+        }
+        if (auto pin = document.find("tlsFingerprint"); pin != document.end()) {
+            std::optional<std::string> normal =
+                pin->is_string() ? onvif::NormalFingerprint(pin->get<std::string>()) : std::nullopt;
+            if (!normal) {
+                return Fail("tlsFingerprint", "must be a SHA-256 fingerprint: 64 hex digits, colons allowed");
+            }
+            settings.tlsFingerprint = std::move(*normal);
+        }
+        if (auto profile = document.find("profile"); profile != document.end()) {
+            if (!profile->is_string() || profile->get<std::string>().empty() ||
+                profile->get<std::string>().size() > 64) {
+                return Fail("profile", "must be a profile's token of 1 to 64 characters");
+            }
+            settings.profile = profile->get<std::string>();
         }
         return true;
     }

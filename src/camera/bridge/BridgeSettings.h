@@ -54,6 +54,9 @@ struct BridgeSettings {
     std::optional<std::vector<Tour>> tours;  // the tours the bridge runs; all presets in one without
     int tourSecondMs = 1000;
     int requestTimeoutMs = 10000;
+    bool allowBasicAuth = false;  // HTTP Basic where the camera asks for it, over https only
+    std::string tlsFingerprint;   // the camera's certificate's SHA-256, as NormalFingerprint gives it
+    std::string profile;          // the media profile's token; empty for the first with a PTZ configuration
     SteeringSettings steering;
 
     // nullopt with *error naming the file and the field.

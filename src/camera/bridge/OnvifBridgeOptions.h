@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "bridge/OnvifStartFailure.h"
+
 namespace kelomira::camera {
 
 // A bridge to a real camera over ONVIF instead of the simulated camera.
@@ -11,6 +13,7 @@ struct OnvifBridgeOptions {
     std::string user;          // the ONVIF account
     std::string password;      // wiped once handed on; never logged or written anywhere
     std::string settingsPath;  // the bridge settings file (JSON); empty for the defaults
+    OnvifStartFailure* failure = nullptr;  // when set, a failed Start says there what kind of failure it was
 };
 
 }  // namespace kelomira::camera

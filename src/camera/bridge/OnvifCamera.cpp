@@ -1,8 +1,10 @@
 #include "bridge/OnvifCamera.h"
 
+#include <curl/curl.h>
 #include <httplib.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "LoginProof.h"
 #include "bridge/CameraMotion.h"
@@ -30,6 +32,39 @@ onvif::AxisMapping AxisFrom(const AxisSettings& settings, double declaredLow, do
     return {low, high, settings.ours.first, settings.ours.second};
 }
 
+// The kind of a failed Connect, from the client's sentence: the fault or HTTP status of a refused log-in,
+// libcurl's words for a host that did not answer, the search for a PTZ profile. A refused log-in with the
+// camera's clock minutes off ours is most likely the clock: cameras check the signature's time.
+OnvifFailure ConnectFailureKind(const std::string& error, std::chrono::milliseconds clockOffset) {
+    const auto has = [&error](std::string_view part) { return error.find(part) != std::string::npos; };
+    if (has("NotAuthorized") || has("HTTP 401")) {
+        return std::chrono::abs(clockOffset) > std::chrono::minutes(3) ? OnvifFailure::FailureClock
+                                                                       : OnvifFailure::FailureLogin;
+    }
+    if (has("names no PTZ service") || (has("no profile") && has("PTZ"))) {
+        return OnvifFailure::FailureNotPtz;
+    }
+    if (has(curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST))) {
+        return OnvifFailure::FailureUnknownName;
+    }
+    if (has(curl_easy_strerror(CURLE_COULDNT_CONNECT))) {
+        return OnvifFailure::FailureRefused;
+    }
+    for (const CURLcode code :
+         {CURLE_OPERATION_TIMEDOUT, CURLE_GOT_NOTHING, CURLE_RECV_ERROR, CURLE_SEND_ERROR}) {
+        if (has(curl_easy_strerror(code))) {
+            return OnvifFailure::FailureNoAnswer;
+        }
+    }
+    if (has("no answer within")) {
+        return OnvifFailure::FailureNoAnswer;
+    }
+    if (has("without a SOAP 1.2 envelope") || has(": HTTP ")) {
+        return OnvifFailure::FailureNotOnvif;
+    }
+    return OnvifFailure::FailureOther;
+}
+
 }  // namespace
 
 OnvifCamera::OnvifCamera(OnvifBridgeOptions options) : options_(std::move(options)) {}
@@ -43,16 +78,30 @@ bool OnvifCamera::Start(std::string* error) {
     if (!options_.settingsPath.empty()) {
         std::optional<BridgeSettings> settings = BridgeSettings::Load(options_.settingsPath, error);
         if (!settings) {
+            if (options_.failure != nullptr) {
+                options_.failure->kind = OnvifFailure::FailureSettings;
+            }
             return false;
         }
         settings_ = std::move(*settings);
     }
-    onvif::OnvifClient::Options client{options_.url, options_.user, options_.password, {}};
+    onvif::OnvifClient::Options client{options_.url,
+                                       options_.user,
+                                       options_.password,
+                                       {},
+                                       settings_.allowBasicAuth,
+                                       settings_.tlsFingerprint,
+                                       settings_.profile};
     client.limits.timeoutMs = settings_.requestTimeoutMs;
     morvane::proof::Wipe(options_.password);
     client_ = std::make_unique<onvif::OnvifClient>(std::move(client));
     if (Result<onvif::Done> connected = client_->Connect(); !connected) {
         *error = "the ONVIF camera at " + options_.url + " cannot be used: " + connected.Error();
+        if (options_.failure != nullptr) {
+            const std::chrono::milliseconds offset = client_->ClockOffset();
+            *options_.failure = {ConnectFailureKind(connected.Error(), offset),
+                                 std::chrono::duration_cast<std::chrono::seconds>(offset).count()};
+        }
         return false;
     }
     const onvif::DeclaredRanges& declared = client_->Ranges();
@@ -66,6 +115,9 @@ bool OnvifCamera::Start(std::string* error) {
                  " cannot be used: it declares no generic space to move pan and tilt by (an "
                  "AbsolutePanTiltPositionSpace, RelativePanTiltTranslationSpace or "
                  "ContinuousPanTiltVelocitySpace)";
+        if (options_.failure != nullptr) {
+            options_.failure->kind = OnvifFailure::FailureNotPtz;
+        }
         return false;
     }
     steering_ = std::make_unique<CameraSteering>(*client_, mapping_, ways, settings_.steering);

@@ -46,6 +46,23 @@ public:
     PtzModel::TourCommand StopTour(int32_t tourId);
     void Halt();
 
+    // Preset and tour editing for the other faces, through the same model and, for presets, the same keeper
+    // as ptz.setPreset and its kin. Tours are not kept: they last while the camera runs.
+    enum class PresetEdit { Done, NoSuchPreset, PresetInTour, TooManyPresets, NameTaken, Moving };
+    struct PresetSave {
+        int32_t number = 0;  // 0: a new preset under the first free number
+        std::optional<std::string>
+            name;  // none: an existing preset keeps its name, a new one is "Preset <n>"
+        bool refuseWhileMoving = false;
+    };
+    // Saves the position of this moment; a name must be a preset name no other preset has. *saved gets the
+    // preset's number when done.
+    PresetEdit SavePresetHere(PresetSave save, int32_t* saved);
+    PresetEdit RemovePreset(int32_t number);
+    PtzModel::TourEdit AddTour(std::string name, int32_t* tourId);
+    PtzModel::TourEdit ReplaceTour(int32_t tourId, Tour tour);
+    PtzModel::TourEdit RemoveTour(int32_t tourId);
+
 private:
     // ptz
     RpcReply GetStatus(const RpcCall& call);
@@ -59,6 +76,8 @@ private:
     RpcReply DeletePreset(const RpcCall& call);
     // The reply to a preset command; a done one goes to the keeper.
     RpcReply PresetReply(PtzModel::PresetCommand result, int32_t index, std::unique_lock<std::mutex>& lock);
+    // Hands a done preset change to the keeper; unlocks lock.
+    void KeepPresets(std::unique_lock<std::mutex>& lock);
     // configManager
     RpcReply GetConfig(const RpcCall& call);
     // keloMiraControl

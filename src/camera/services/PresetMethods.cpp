@@ -49,9 +49,15 @@ RpcReply CameraServices::PresetReply(PtzModel::PresetCommand result, int32_t ind
             return InvalidParams("The camera holds at most " + std::to_string(PtzModel::kMaxPresets) +
                                  " presets");
     }
+    KeepPresets(lock);
+    return RpcReply::Result();
+}
+
+void CameraServices::KeepPresets(std::unique_lock<std::mutex>& lock) {
     const uint64_t version = ++presetVersion_;
     if (!keeper_) {
-        return RpcReply::Result();
+        lock.unlock();
+        return;
     }
     const CameraSetup setup = model_.Setup();
     lock.unlock();
@@ -61,7 +67,6 @@ RpcReply CameraServices::PresetReply(PtzModel::PresetCommand result, int32_t ind
         keeper_(setup);
         keptVersion_ = version;
     }
-    return RpcReply::Result();
 }
 
 }  // namespace kelomira::camera

@@ -26,10 +26,14 @@ public:
 
     enum class TourCommand { Done, NoSuchTour, TourWithoutPoints };
     enum class PresetCommand { Done, NoSuchPreset, PresetInTour, TooManyPresets };
+    enum class TourEdit { Done, NoSuchTour, TooManyTours, TooManyPoints, NoSuchPreset };
 
     // Saving a new preset stops at this many: every preset list the camera answers then fits the module's
     // reply buffer of 53248 bytes, however long the names and numbers.
     static constexpr std::size_t kMaxPresets = 200;
+    // The module reads at most 8 tours. Points are bounded so that the 8 tours' table fits that buffer too.
+    static constexpr std::size_t kMaxTours = 8;
+    static constexpr std::size_t kMaxTourPoints = 32;
 
     // setup is trusted: positions within its limits, tour points naming its presets.
     PtzModel(CameraSetup setup, TimePoint now);
@@ -63,6 +67,14 @@ public:
     PresetCommand RenamePreset(int32_t number, std::string name);
     // A preset that a tour visits stays: PresetInTour.
     PresetCommand DeletePreset(int32_t number);
+
+    // Tours by id, their place in the list. Adding appends a tour without points; *tourId gets its id.
+    TourEdit AddTour(std::string name, int32_t* tourId);
+    // The tour gets tour's name and points, every point naming a preset. A running tour goes on from its new
+    // first point, or stops where it is when it has none left.
+    TourEdit ReplaceTour(int32_t tourId, Tour tour, TimePoint now);
+    // A running tour stops where it is first. The tours after it move up one id.
+    TourEdit RemoveTour(int32_t tourId, TimePoint now);
 
 private:
     struct Travel {

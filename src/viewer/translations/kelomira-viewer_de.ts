@@ -105,6 +105,60 @@
     </message>
 </context>
 <context>
+    <name>OnvifCameraSetup</name>
+    <message>
+        <source>Enter the camera&apos;s address or its device service URL.</source>
+        <translation>Geben Sie die Adresse der Kamera oder die URL ihres Gerätedienstes ein.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither a camera&apos;s address nor an http or https URL.</source>
+        <translation>„%1“ ist weder die Adresse einer Kamera noch eine http- oder https-URL.</translation>
+    </message>
+    <message>
+        <source>Give the user and the password in their own fields, not in the URL.</source>
+        <translation>Geben Sie Benutzer und Passwort in ihren eigenen Feldern an, nicht in der URL.</translation>
+    </message>
+</context>
+<context>
+    <name>OnvifProblem</name>
+    <message>
+        <source>The camera %1 refused the user name or the password. Check both and try again.</source>
+        <translation>Die Kamera %1 hat den Benutzernamen oder das Passwort abgelehnt. Prüfen Sie beides und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The camera %1 cannot pan, tilt or zoom: the panorama panel needs a PTZ camera.</source>
+        <translation>Die Kamera %1 kann weder schwenken, neigen noch zoomen: Das Panorama-Panel braucht eine PTZ-Kamera.</translation>
+    </message>
+    <message>
+        <source>The camera %1 did not answer. Check that it is switched on and on the network, and that the address is right.</source>
+        <translation>Die Kamera %1 hat nicht geantwortet. Prüfen Sie, ob sie eingeschaltet und im Netzwerk ist und ob die Adresse stimmt.</translation>
+    </message>
+    <message>
+        <source>Nothing at %1 takes ONVIF connections: the address or the port may be wrong, or ONVIF may be switched off in the camera.</source>
+        <translation>Unter %1 nimmt nichts ONVIF-Verbindungen an: Die Adresse oder der Port ist vielleicht falsch, oder ONVIF ist in der Kamera ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>The name %1 is not found on the network. Check how it is written, or enter the camera&apos;s IP address.</source>
+        <translation>Der Name %1 wird im Netzwerk nicht gefunden. Prüfen Sie die Schreibweise, oder geben Sie die IP-Adresse der Kamera ein.</translation>
+    </message>
+    <message>
+        <source>Something answered at %1, but not as an ONVIF camera. Check the address; some cameras need ONVIF switched on first.</source>
+        <translation>Unter %1 hat etwas geantwortet, aber nicht als ONVIF-Kamera. Prüfen Sie die Adresse; bei manchen Kameras muss ONVIF erst eingeschaltet werden.</translation>
+    </message>
+    <message>
+        <source>The bridge settings file %1 cannot be used. Correct it, or leave the field empty for the defaults.</source>
+        <translation>Die Einstellungsdatei der Brücke %1 ist nicht verwendbar. Korrigieren Sie sie, oder lassen Sie das Feld für die Voreinstellungen leer.</translation>
+    </message>
+    <message>
+        <source>The ONVIF camera %1 cannot be opened.</source>
+        <translation>Die ONVIF-Kamera %1 lässt sich nicht öffnen.</translation>
+    </message>
+    <message>
+        <source>The camera %1 refused the log-in, and its clock is %2 minutes off this computer&apos;s. Set the camera&apos;s clock (or let it take the time from a time server), then try again.</source>
+        <translation>Die Kamera %1 hat die Anmeldung abgelehnt, und ihre Uhr weicht %2 Minuten von der dieses Computers ab. Stellen Sie die Uhr der Kamera (oder lassen Sie sie die Zeit von einem Zeitserver holen) und versuchen Sie es dann erneut.</translation>
+    </message>
+</context>
+<context>
     <name>PasswordFile</name>
     <message>
         <source>the password file %1 does not exist</source>
@@ -336,6 +390,46 @@
         <source>Enter a user name.</source>
         <translation>Bitte einen Benutzernamen eingeben.</translation>
     </message>
+    <message>
+        <source>A KeloMira camera</source>
+        <translation>Eine KeloMira-Kamera</translation>
+    </message>
+    <message>
+        <source>An ONVIF camera</source>
+        <translation>Eine ONVIF-Kamera</translation>
+    </message>
+    <message>
+        <source>address, or http://ADDRESS/onvif/device_service</source>
+        <translation>Adresse, oder http://ADRESSE/onvif/device_service</translation>
+    </message>
+    <message>
+        <source>none: the bridge&apos;s defaults</source>
+        <translation>keine: die Voreinstellungen der Brücke</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Camera:</source>
+        <translation>&amp;Kamera:</translation>
+    </message>
+    <message>
+        <source>&amp;Address or URL:</source>
+        <translation>&amp;Adresse oder URL:</translation>
+    </message>
+    <message>
+        <source>Bridge &amp;settings:</source>
+        <translation>&amp;Einstellungen der Brücke:</translation>
+    </message>
+    <message>
+        <source>Bridge settings</source>
+        <translation>Einstellungen der Brücke</translation>
+    </message>
+    <message>
+        <source>Bridge settings (*.json);;All files (*)</source>
+        <translation>Einstellungen der Brücke (*.json);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>kelomira::viewer::CLivePicturePane</name>
@@ -385,10 +479,6 @@
     <message>
         <source>not found</source>
         <translation>nicht gefunden</translation>
-    </message>
-    <message>
-        <source>No camera is open.</source>
-        <translation>Keine Kamera ist geöffnet.</translation>
     </message>
     <message>
         <source>Connect to a camera...</source>
@@ -482,6 +572,28 @@
         <source>About KeloMira Viewer</source>
         <translation>Über KeloMira Viewer</translation>
     </message>
+    <message>
+        <source>Connecting to the ONVIF camera %1...</source>
+        <translation>Verbindung zur ONVIF-Kamera %1 ...</translation>
+    </message>
+    <message>
+        <source>No camera is open.
+Choose Camera &gt; Connect to open one of ours or an ONVIF camera.</source>
+        <translation>Keine Kamera ist geöffnet.
+Wählen Sie Kamera &gt; Verbinden, um eine KeloMira- oder eine ONVIF-Kamera zu öffnen.</translation>
+    </message>
+    <message>
+        <source>%1 @ ONVIF %2</source>
+        <translation>%1 @ ONVIF %2</translation>
+    </message>
+    <message>
+        <source>The ONVIF camera did not open</source>
+        <translation>Die ONVIF-Kamera wurde nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Try again...</source>
+        <translation>&amp;Erneut versuchen...</translation>
+    </message>
 </context>
 <context>
     <name>kelomira::viewer::CTabNotice</name>
@@ -507,6 +619,10 @@
     <message>
         <source>Built-in camera %1</source>
         <translation>Eingebaute Kamera %1</translation>
+    </message>
+    <message>
+        <source>The ONVIF camera %1 was open when the viewer last quit.</source>
+        <translation>Die ONVIF-Kamera %1 war geöffnet, als der Viewer zuletzt beendet wurde.</translation>
     </message>
 </context>
 </TS>

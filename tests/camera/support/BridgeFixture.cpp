@@ -20,6 +20,7 @@ void BridgeFixture::StartDevice(const std::string& scenario) {
     camera::CameraOptions options = TestCameraOptions();
     options.password = kOnvifPassword;
     options.onvifPort = 0;
+    options.onvifHttpDigest = faceHttpDigest_;
     options.requestLogPath = files_.File("device-requests.log").string();
     if (!scenario.empty()) {
         WriteFile(files_.File("scenario.json"), scenario);
@@ -38,7 +39,7 @@ bool BridgeFixture::StartBridge(const std::string& settings, std::string deviceU
     options.requestLogPath = files_.File("bridge-requests.log").string();
     options.onvif.url = deviceUrl.empty() ? FaceUrl() : deviceUrl;
     options.onvif.user = kTestUser;
-    options.onvif.password = kOnvifPassword;
+    options.onvif.password = bridgeOnvifPassword_;
     if (!settings.empty()) {
         WriteFile(files_.File("bridge.json"), settings);
         options.onvif.settingsPath = files_.File("bridge.json").string();

@@ -37,6 +37,8 @@ protected:
     camera::CameraServer& Bridge() { return *bridge_; }
 
     TempDir files_;
+    bool faceHttpDigest_ = false;                       // for StartDevice
+    std::string bridgeOnvifPassword_ = kOnvifPassword;  // for StartBridge
 
 private:
     uint32_t ObjectOf(const std::string& method);

@@ -7,6 +7,7 @@
 #include "LoginProof.h"
 #include "onvif/SoapXml.h"
 #include "onvif/WsSecurity.h"
+#include "rpc/RequestLog.h"
 
 namespace kelomira::camera::onvif {
 
@@ -108,6 +109,11 @@ OnvifClient::~OnvifClient() {
     morvane::proof::Wipe(options_.password);
 }
 
+HttpAccess OnvifClient::Access() const {
+    return {options_.user, options_.password, options_.allowBasicAuth, options_.tlsFingerprint,
+            &httpLoginAsked_};
+}
+
 Result<SoapReply> OnvifClient::Call(const std::string& url, std::string_view nameSpace,
                                     std::string_view operation, const std::string& body, bool signed_) {
     std::string header;
@@ -119,7 +125,7 @@ Result<SoapReply> OnvifClient::Call(const std::string& url, std::string_view nam
         }
     }
     const std::string action = std::string(nameSpace) + "/" + std::string(operation);
-    const HttpAnswer answer = PostSoap(url, action, Envelope(header, body), options_.limits);
+    const HttpAnswer answer = PostSoap(url, action, Envelope(header, body), Access(), options_.limits);
     morvane::proof::Wipe(header);
     if (!answer.reached) {
         return Result<SoapReply>::Failure(Failed(operation, answer.error));
@@ -206,15 +212,32 @@ Result<Done> OnvifClient::ReadProfile() {
     if (!profiles) {
         return Result<Done>::Failure(profiles.Error());
     }
+    std::string there;  // the profiles for a message, those without PTZ so marked
     for (const pugi::xml_node& profile : Children(profiles->response, ns::kMedia, "Profiles")) {
         const pugi::xml_node configuration = Child(profile, ns::kSchema, "PTZConfiguration");
         const std::string token = profile.attribute("token").value();
-        if (configuration && !token.empty()) {
+        const bool wanted = options_.profile.empty() ? !token.empty() : token == options_.profile;
+        if (configuration && wanted) {
             profileToken_ = token;
             return ReadRanges(configuration.attribute("token").value(), configuration);
         }
+        if (there.size() < 1000) {
+            there += (there.empty() ? "" : ", ") + RequestLog::CutText(token, 100) +
+                     (configuration ? "" : " (no PTZ configuration)");
+        }
     }
-    return Result<Done>::Failure(Failed("GetProfiles", "no profile has a PTZ configuration"));
+    if (there.empty()) {
+        there = "none";
+    }
+    if (options_.profile.empty()) {
+        return Result<Done>::Failure(
+            Failed("GetProfiles", "no profile has a PTZ configuration (the profiles: " + there + ")"));
+    }
+    return Result<Done>::Failure(Failed("GetProfiles", "the profile \"" +
+                                                           RequestLog::CutText(options_.profile, 100) +
+                                                           "\" of the settings is not one with a PTZ "
+                                                           "configuration (the profiles: " +
+                                                           there + ")"));
 }
 
 Result<Done> OnvifClient::ReadRanges(const std::string& configurationToken,
@@ -471,7 +494,7 @@ Result<std::string> OnvifClient::FetchSnapshot(const std::string& uri) {
     }
     HttpLimits limits = options_.limits;
     limits.maxBodyBytes = kMaxPictureBytes;
-    HttpAnswer answer = GetWithLogin(uri, options_.user, options_.password, limits);
+    HttpAnswer answer = GetWithLogin(uri, Access(), limits);
     if (!answer.reached) {
         return Result<std::string>::Failure("snapshot: " + answer.error);
     }

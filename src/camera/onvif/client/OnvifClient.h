@@ -1,6 +1,7 @@
 #ifndef KELOMIRA_CAMERA_ONVIF_ONVIF_CLIENT_H
 #define KELOMIRA_CAMERA_ONVIF_ONVIF_CLIENT_H
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -48,8 +49,9 @@ struct PtzVector {
 
 // A hand-written SOAP client for the few ONVIF operations the bridge needs, each request signed with a
 // WS-Security UsernameToken (PasswordDigest) whose Created time follows the device's clock. Connect learns
-// the clock offset, the service addresses, the first profile with a PTZ configuration and its ranges; after
-// it, the calls are safe from several threads at once. Every failure is a sentence naming the operation.
+// the clock offset, the service addresses, the profile (by default the first with a PTZ configuration) and
+// its ranges; after it, the calls are safe from several threads at once. Every failure is a sentence naming
+// the operation.
 class OnvifClient {
 public:
     struct Options {
@@ -57,6 +59,9 @@ public:
         std::string user;
         std::string password;
         HttpLimits limits;
+        bool allowBasicAuth = false;  // HTTP Basic, over https only, where the camera asks for it
+        std::string tlsFingerprint;   // NormalFingerprint form: the camera's certificate, trusted or not
+        std::string profile;          // the profile's token; empty for the first with a PTZ configuration
     };
 
     // The password is kept, since every request is signed with it, and wiped when the client goes.
@@ -93,8 +98,8 @@ public:
     Result<std::vector<DeviceTour>> GetPresetTours();
     Result<Done> OperatePresetTour(const std::string& token, std::string_view operation);
     Result<std::string> GetSnapshotUri();
-    // The picture at uri, through HTTP Digest or Basic with the ONVIF user; only from the device's own host,
-    // so the password goes nowhere else.
+    // The picture at uri, through HTTP Digest (or Basic where allowed) with the ONVIF user; only from the
+    // device's own host, so the password goes nowhere else.
     Result<std::string> FetchSnapshot(const std::string& uri);
 
 private:
@@ -108,6 +113,7 @@ private:
     Result<Done> ReadRanges(const std::string& configurationToken, const pugi::xml_node& configuration);
     void ReadSpaces(const pugi::xml_node& spaces);
     std::string ProfileElement(const char* prefix) const;
+    HttpAccess Access() const;
 
     Options options_;
     std::chrono::milliseconds clockOffset_{0};
@@ -117,6 +123,7 @@ private:
     DeclaredRanges ranges_;
     DeclaredSpaces spaces_;
     DeviceInformation device_;
+    mutable std::atomic<bool> httpLoginAsked_{false};
 };
 
 }  // namespace kelomira::camera::onvif

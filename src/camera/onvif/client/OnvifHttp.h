@@ -1,6 +1,7 @@
 #ifndef KELOMIRA_CAMERA_ONVIF_ONVIF_HTTP_H
 #define KELOMIRA_CAMERA_ONVIF_ONVIF_HTTP_H
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,12 +25,27 @@ struct HttpLimits {
     std::size_t maxBodyBytes = 1024 * 1024;
 };
 
-// POSTs a SOAP 1.2 envelope with the action of operation (namespace "/" name) in its content type.
+// Who we are to the camera at the HTTP level, and how its certificate is checked. The strings are the
+// caller's and must outlive the exchange.
+struct HttpAccess {
+    const std::string& user;
+    const std::string& password;
+    // HTTP Digest answers a camera that asks for it; Basic sends the password in clear, so only when allowed
+    // and only over https.
+    bool allowBasic = false;
+    // The camera's certificate's SHA-256 fingerprint (NormalFingerprint form), or empty for the system's
+    // trust.
+    const std::string& tlsFingerprint;
+    // Set once the camera has asked for an HTTP log-in: later POSTs answer its challenge at once.
+    std::atomic<bool>* loginAsked = nullptr;
+};
+
+// POSTs a SOAP 1.2 envelope with the action of operation (namespace "/" name) in its content type, logging in
+// at the HTTP level when the camera answers 401.
 HttpAnswer PostSoap(const std::string& url, std::string_view action, const std::string& envelope,
-                    const HttpLimits& limits);
-// GETs url with the user name and password through HTTP Digest or Basic, whichever the server asks for.
-HttpAnswer GetWithLogin(const std::string& url, const std::string& user, const std::string& password,
-                        const HttpLimits& limits);
+                    const HttpAccess& access, const HttpLimits& limits);
+// GETs url, logging in as PostSoap does.
+HttpAnswer GetWithLogin(const std::string& url, const HttpAccess& access, const HttpLimits& limits);
 
 // The host part of an http or https URL ("[::1]" for IPv6), or empty when url is none.
 std::string HostOf(const std::string& url);

@@ -13,7 +13,6 @@ constexpr const char* kProfileToken = "Profile_1";
 constexpr const char* kNodeToken = "PtzNode_1";
 constexpr const char* kConfigurationToken = "PtzConfig_1";
 constexpr const char* kVideoSourceToken = "VideoSource_1";
-constexpr int kMaxPresetTours = 8;
 
 std::string Element(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + text + "</" + name + ">";
@@ -21,11 +20,6 @@ std::string Element(const char* name, const std::string& text) {
 
 std::string RangeXml(const char* name, double low, double high) {
     return Element(name, Element("tt:Min", FormatNumber(low)) + Element("tt:Max", FormatNumber(high)));
-}
-
-// "PT5S": the stay time of a tour spot.
-std::string Seconds(long long seconds) {
-    return "PT" + std::to_string(seconds) + "S";
 }
 
 // A token that names an entry by its number from 1; nullopt for anything else.
@@ -42,15 +36,18 @@ std::optional<double> Attribute(const pugi::xml_node& node, const char* name) {
 }
 
 // What each service can do, as GetServiceCapabilities and GetServices with IncludeCapability say it: only
-// what the face implements. The log-in is WS-UsernameToken alone; there is no stream yet.
-std::string DeviceServiceCapabilitiesXml() {
+// what the face implements. The log-in is WS-UsernameToken, with HTTP Digest where the face is set to ask
+// for it; there is no stream yet.
+std::string DeviceServiceCapabilitiesXml(bool httpDigest) {
     return "<tds:Capabilities>"
            "<tds:Network IPFilter=\"false\" ZeroConfiguration=\"false\" IPVersion6=\"false\" "
            "DynDNS=\"false\" Dot11Configuration=\"false\" HostnameFromDHCP=\"false\" NTP=\"0\"/>"
            "<tds:Security TLS1.0=\"false\" TLS1.1=\"false\" TLS1.2=\"false\" OnboardKeyGeneration=\"false\" "
            "AccessPolicyConfig=\"false\" DefaultAccessPolicy=\"false\" Dot1X=\"false\" "
            "RemoteUserHandling=\"false\" X.509Token=\"false\" SAMLToken=\"false\" KerberosToken=\"false\" "
-           "UsernameToken=\"true\" HttpDigest=\"false\" RELToken=\"false\"/>"
+           "UsernameToken=\"true\" HttpDigest=\"" +
+           std::string(httpDigest ? "true" : "false") +
+           "\" RELToken=\"false\"/>"
            "<tds:System DiscoveryResolve=\"false\" DiscoveryBye=\"false\" RemoteDiscovery=\"false\" "
            "SystemBackup=\"false\" SystemLogging=\"false\" FirmwareUpgrade=\"false\" "
            "HttpFirmwareUpgrade=\"false\" HttpSystemBackup=\"false\" HttpSystemLogging=\"false\" "
@@ -103,11 +100,11 @@ std::string OnvifFace::NodeXml() const {
                                            RangeXml("tt:XRange", mapping_.zoom.low, mapping_.zoom.high));
     return "<tptz:PTZNode token=\"" + std::string(kNodeToken) + "\" FixedHomePosition=\"false\">" +
            Element("tt:Name", "PTZ") + Element("tt:SupportedPTZSpaces", spaces) +
-           Element("tt:MaximumNumberOfPresets", std::to_string(services_.Setup().presets.size())) +
+           Element("tt:MaximumNumberOfPresets", std::to_string(PtzModel::kMaxPresets)) +
            Element("tt:HomeSupported", "false") +
            Element("tt:Extension",
                    Element("tt:SupportedPresetTour",
-                           Element("tt:MaximumNumberOfPresetTours", std::to_string(kMaxPresetTours)) +
+                           Element("tt:MaximumNumberOfPresetTours", std::to_string(PtzModel::kMaxTours)) +
                                Element("tt:PTZPresetTourOperation", "Start") +
                                Element("tt:PTZPresetTourOperation", "Stop"))) +
            "</tptz:PTZNode>";
@@ -130,27 +127,10 @@ std::string OnvifFace::ConfigurationXml(const char* element) const {
 }
 
 std::string OnvifFace::ProfileXml() const {
-    const std::string width = std::to_string(settings_.pictureWidth);
-    const std::string height = std::to_string(settings_.pictureHeight);
-    const std::string source = "<tt:VideoSourceConfiguration token=\"VideoSourceConfig_1\">" +
-                               Element("tt:Name", "Camera") + Element("tt:UseCount", "1") +
-                               Element("tt:SourceToken", kVideoSourceToken) +
-                               "<tt:Bounds x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height +
-                               "\"/></tt:VideoSourceConfiguration>";
-    const std::string encoder =
-        "<tt:VideoEncoderConfiguration token=\"VideoEncoderConfig_1\">" + Element("tt:Name", "Still") +
-        Element("tt:UseCount", "1") + Element("tt:Encoding", "JPEG") +
-        Element("tt:Resolution", Element("tt:Width", width) + Element("tt:Height", height)) +
-        Element("tt:Quality", "90") +
-        Element("tt:RateControl", Element("tt:FrameRateLimit", "1") + Element("tt:EncodingInterval", "1") +
-                                      Element("tt:BitrateLimit", "0")) +
-        Element("tt:Multicast",
-                Element("tt:Address", Element("tt:Type", "IPv4") + Element("tt:IPv4Address", "0.0.0.0")) +
-                    Element("tt:Port", "0") + Element("tt:TTL", "0") + Element("tt:AutoStart", "false")) +
-        Element("tt:SessionTimeout", "PT60S") + "</tt:VideoEncoderConfiguration>";
     return "<trt:Profiles token=\"" + std::string(kProfileToken) + "\" fixed=\"true\">" +
-           Element("tt:Name", "Main") + source + encoder + ConfigurationXml("tt:PTZConfiguration") +
-           "</trt:Profiles>";
+           Element("tt:Name", "Main") + VideoSourceConfigurationXml("tt:VideoSourceConfiguration") +
+           VideoEncoderConfigurationXml("tt:VideoEncoderConfiguration") +
+           ConfigurationXml("tt:PTZConfiguration") + "</trt:Profiles>";
 }
 
 // device
@@ -197,13 +177,15 @@ OnvifFace::Answer OnvifFace::GetServices(const pugi::xml_node& request, const Pe
                            Element("tds:Version", Element("tt:Major", "2") + Element("tt:Minor", "0")));
     };
     return {200, Element("tds:GetServicesResponse",
-                         service(ns::kDevice, "/onvif/device_service", DeviceServiceCapabilitiesXml()) +
+                         service(ns::kDevice, "/onvif/device_service",
+                                 DeviceServiceCapabilitiesXml(settings_.httpDigest)) +
                              service(ns::kMedia, "/onvif/media_service", MediaServiceCapabilitiesXml()) +
                              service(ns::kPtz, "/onvif/ptz_service", PtzServiceCapabilitiesXml()))};
 }
 
 OnvifFace::Answer OnvifFace::GetDeviceServiceCapabilities(const pugi::xml_node&, const Peer&) {
-    return {200, Element("tds:GetServiceCapabilitiesResponse", DeviceServiceCapabilitiesXml())};
+    return {200, Element("tds:GetServiceCapabilitiesResponse",
+                         DeviceServiceCapabilitiesXml(settings_.httpDigest))};
 }
 
 OnvifFace::Answer OnvifFace::GetMediaServiceCapabilities(const pugi::xml_node&, const Peer&) {
@@ -402,22 +384,8 @@ OnvifFace::Answer OnvifFace::GetPresetTours(const pugi::xml_node& request, const
     const CameraSetup& setup = services_.Setup();
     std::string tours;
     for (std::size_t id = 0; id < setup.tours.size(); ++id) {
-        const Tour& tour = setup.tours[id];
-        std::string spots;
-        for (const TourPoint& point : tour.points) {
-            const long long stay = static_cast<long long>(point.duration) * setup.tourSecondMs / 1000;
-            spots += Element(
-                "tt:TourSpot",
-                Element("tt:PresetDetail", Element("tt:PresetToken", std::to_string(point.presetIndex + 1))) +
-                    Element("tt:StayTime", Seconds(stay)));
-        }
-        const bool touring = running && static_cast<std::size_t>(*running) == id;
-        tours += "<tptz:PresetTour token=\"" + std::to_string(id + 1) + "\">" +
-                 Element("tt:Name", Escape(tour.name)) +
-                 Element("tt:Status", Element("tt:State", touring ? "Touring" : "Idle")) +
-                 Element("tt:AutoStart", "false") +
-                 "<tt:StartingCondition RandomPresetOrder=\"false\"></tt:StartingCondition>" + spots +
-                 "</tptz:PresetTour>";
+        tours +=
+            PresetTourXml("tptz:PresetTour", setup, id, running && static_cast<std::size_t>(*running) == id);
     }
     return {200, Element("tptz:GetPresetToursResponse", tours)};
 }

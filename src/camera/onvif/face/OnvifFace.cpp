@@ -5,6 +5,7 @@
 
 #include "LoginProof.h"
 #include "http/CameraHttpServer.h"
+#include "http/DigestGate.h"
 #include "onvif/SoapXml.h"
 #include "onvif/WsSecurity.h"
 
@@ -88,6 +89,12 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
     add(ns::kMedia, "GetProfile", &OnvifFace::GetProfile);
     add(ns::kMedia, "GetVideoSources", &OnvifFace::GetVideoSources);
     add(ns::kMedia, "GetSnapshotUri", &OnvifFace::GetSnapshotUri);
+    add(ns::kMedia, "GetVideoSourceConfigurations", &OnvifFace::GetVideoSourceConfigurations);
+    add(ns::kMedia, "GetVideoSourceConfiguration", &OnvifFace::GetVideoSourceConfiguration);
+    add(ns::kMedia, "GetVideoEncoderConfigurations", &OnvifFace::GetVideoEncoderConfigurations);
+    add(ns::kMedia, "GetVideoEncoderConfiguration", &OnvifFace::GetVideoEncoderConfiguration);
+    add(ns::kMedia, "GetVideoEncoderConfigurationOptions", &OnvifFace::GetVideoEncoderConfigurationOptions);
+    add(ns::kMedia, "GetStreamUri", &OnvifFace::GetStreamUri);
     add(ns::kPtz, "GetNodes", &OnvifFace::GetNodes);
     add(ns::kPtz, "GetNode", &OnvifFace::GetNode);
     add(ns::kPtz, "GetConfigurations", &OnvifFace::GetConfigurations);
@@ -100,6 +107,13 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
     add(ns::kPtz, "GotoPreset", &OnvifFace::GotoPreset);
     add(ns::kPtz, "GetPresetTours", &OnvifFace::GetPresetTours);
     add(ns::kPtz, "OperatePresetTour", &OnvifFace::OperatePresetTour);
+    add(ns::kPtz, "SetPreset", &OnvifFace::SetPreset);
+    add(ns::kPtz, "RemovePreset", &OnvifFace::RemovePreset);
+    add(ns::kPtz, "GetPresetTour", &OnvifFace::GetPresetTour);
+    add(ns::kPtz, "GetPresetTourOptions", &OnvifFace::GetPresetTourOptions);
+    add(ns::kPtz, "CreatePresetTour", &OnvifFace::CreatePresetTour);
+    add(ns::kPtz, "ModifyPresetTour", &OnvifFace::ModifyPresetTour);
+    add(ns::kPtz, "RemovePresetTour", &OnvifFace::RemovePresetTour);
 }
 
 OnvifFace::~OnvifFace() {
@@ -112,6 +126,15 @@ bool OnvifFace::Start(std::string* error) {
     limits.workers = 8;
     limits.perAddress = 16;
     limits.maxBodyBytes = 256 * 1024;  // the operations are small
+    if (settings_.httpDigest && !digest_) {
+        digest_ = std::make_unique<DigestGate>(
+            user_, password_, std::vector{DigestAlgorithm::Sha256, DigestAlgorithm::Md5}, login_);
+        if (!digest_->Ready()) {
+            digest_.reset();
+            *error = "the ONVIF face cannot make its HTTP Digest secrets";
+            return false;
+        }
+    }
     http_ = std::make_unique<CameraHttpServer>(limits);
     http_->set_socket_options([](int socket) {
         int yes = 1;
@@ -121,6 +144,9 @@ bool OnvifFace::Start(std::string* error) {
     http_->set_payload_max_length(limits.maxBodyBytes);
     http_->set_keep_alive_timeout(std::max(1, limits.idleTimeoutMs / 1000));
     http_->Post(R"(/onvif/[a-z_]+)", [this](const httplib::Request& request, httplib::Response& response) {
+        if (digest_ && !digest_->Admit(request, response)) {
+            return;
+        }
         const Reply reply = Handle(request.body, {request.remote_addr, request.local_addr});
         response.status = reply.status;
         response.set_content(reply.envelope, "application/soap+xml; charset=utf-8");

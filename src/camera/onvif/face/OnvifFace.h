@@ -21,7 +21,8 @@
 
 namespace kelomira::camera {
 class CameraHttpServer;
-}
+class DigestGate;
+}  // namespace kelomira::camera
 
 namespace kelomira::camera::onvif {
 
@@ -36,6 +37,8 @@ struct OnvifFaceSettings {
     // The live picture's size, which the video source and encoder report.
     int pictureWidth = 640;
     int pictureHeight = 360;
+    // HTTP Digest on every request as well, with the same account, as many cameras ask for it.
+    bool httpDigest = false;
 };
 
 // The simulated camera as an ONVIF device (Profile S: device, media and PTZ services over SOAP 1.2),
@@ -100,6 +103,12 @@ private:
     Answer GetProfile(const pugi::xml_node&, const Peer&);
     Answer GetVideoSources(const pugi::xml_node&, const Peer&);
     Answer GetSnapshotUri(const pugi::xml_node&, const Peer&);
+    Answer GetVideoSourceConfigurations(const pugi::xml_node&, const Peer&);
+    Answer GetVideoSourceConfiguration(const pugi::xml_node&, const Peer&);
+    Answer GetVideoEncoderConfigurations(const pugi::xml_node&, const Peer&);
+    Answer GetVideoEncoderConfiguration(const pugi::xml_node&, const Peer&);
+    Answer GetVideoEncoderConfigurationOptions(const pugi::xml_node&, const Peer&);
+    Answer GetStreamUri(const pugi::xml_node&, const Peer&);
     // ptz
     Answer GetNodes(const pugi::xml_node&, const Peer&);
     Answer GetNode(const pugi::xml_node&, const Peer&);
@@ -113,6 +122,16 @@ private:
     Answer GotoPreset(const pugi::xml_node&, const Peer&);
     Answer GetPresetTours(const pugi::xml_node&, const Peer&);
     Answer OperatePresetTour(const pugi::xml_node&, const Peer&);
+    Answer SetPreset(const pugi::xml_node&, const Peer&);
+    Answer RemovePreset(const pugi::xml_node&, const Peer&);
+    Answer GetPresetTour(const pugi::xml_node&, const Peer&);
+    Answer GetPresetTourOptions(const pugi::xml_node&, const Peer&);
+    Answer CreatePresetTour(const pugi::xml_node&, const Peer&);
+    Answer ModifyPresetTour(const pugi::xml_node&, const Peer&);
+    Answer RemovePresetTour(const pugi::xml_node&, const Peer&);
+    // Tour id's PresetTour element (element names it, such as "tptz:PresetTour") as the tour is in setup.
+    std::string PresetTourXml(const char* element, const CameraSetup& setup, std::size_t id,
+                              bool touring) const;
 
     // A fault unless the request names the camera's one profile.
     std::optional<Answer> CheckProfile(const pugi::xml_node& request) const;
@@ -120,6 +139,9 @@ private:
     std::string NodeXml() const;
     std::string ConfigurationXml(const char* element) const;
     std::string ProfileXml() const;
+    // The profile's video source and encoder configurations, in the profile and in their own operations.
+    std::string VideoSourceConfigurationXml(const char* element) const;
+    std::string VideoEncoderConfigurationXml(const char* element) const;
 
     const OnvifFaceSettings settings_;
     const std::string user_;
@@ -132,6 +154,7 @@ private:
     std::map<std::pair<std::string, std::string>, Operation> operations_;
 
     std::unique_ptr<CameraHttpServer> http_;
+    std::unique_ptr<DigestGate> digest_;  // with settings_.httpDigest
     std::thread listener_;
     std::atomic<bool> listenerDone_{false};
     int port_ = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "CameraTestSupport.h"
+#include "OnvifFaceFixture.h"
 #include "onvif/SoapXml.h"
 #include "onvif/WsSecurity.h"
 
@@ -17,31 +18,7 @@ namespace onvif = camera::onvif;
 
 constexpr const char* kGetProfiles = R"(<trt:GetProfiles/>)";
 
-class OnvifFace : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CLIENT_Init();
-        camera::CameraOptions options = TestCameraOptions();
-        options.onvifPort = 0;
-        options.lockoutAttempts = 3;
-        camera_ = StartCamera(std::move(options));
-        ASSERT_NE(camera_, nullptr);
-    }
-
-    httplib::Result Post(const std::string& envelope) {
-        httplib::Client client("127.0.0.1", camera_->OnvifPort());
-        return client.Post("/onvif/media_service", envelope, "application/soap+xml");
-    }
-    std::string Signed(const std::string& body, const std::string& password = kTestPassword,
-                       std::chrono::system_clock::time_point created = std::chrono::system_clock::now()) {
-        return onvif::Envelope(onvif::SecurityHeader(kTestUser, password, created), body);
-    }
-    static bool NotAuthorized(const httplib::Result& result) {
-        return result && result->status == 400 && result->body.find("ter:NotAuthorized") != std::string::npos;
-    }
-
-    std::unique_ptr<camera::CameraServer> camera_;
-};
+using OnvifFace = OnvifFaceFixture;
 
 TEST_F(OnvifFace, TakesAFreshDigestOnceAndWithinItsTimeWindow) {
     const std::string request = Signed(kGetProfiles);
