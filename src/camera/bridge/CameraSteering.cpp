@@ -1,6 +1,7 @@
 #include "bridge/CameraSteering.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "bridge/CameraMotion.h"
@@ -16,8 +17,8 @@ namespace {
 
 // Below this share of full velocity a camera may not turn at all.
 constexpr double kSlowestVelocity = 0.02;
-// A translation the camera cannot take at once goes in at most this many steps.
-constexpr int kMostRelativeSteps = 4;
+// A relative move gets this many steps to come within its tolerances.
+constexpr int kMostRelativeSteps = 6;
 
 MoveWay WayOf(bool absolute, bool relative, bool continuous) {
     if (absolute) {
@@ -44,13 +45,6 @@ double VelocityOf(const onvif::AxisMapping& axis, double speed, double fullSpeed
     const bool forward = (axis.high - axis.low) / (axis.oursAtHigh - axis.oursAtLow) > 0;
     const double share = std::clamp((forward ? speed : -speed) / fullSpeed, -1.0, 1.0);
     return share >= 0 ? share * high : share * -low;
-}
-
-// How far, in share of the range, the camera may be told to go at once.
-double Within(double delta, double low, double high, bool* clamped) {
-    const double within = std::clamp(delta, low, high);
-    *clamped = *clamped || within != delta;
-    return within;
 }
 
 }  // namespace
@@ -116,31 +110,66 @@ Result<Done> CameraSteering::MoveTo(const GenericPosition& target, StopSignal& s
 Result<Done> CameraSteering::MoveRelatively(const GenericPosition& target, bool panTilt, bool zoom,
                                             StopSignal& stop) {
     const onvif::DeclaredRanges& range = client_.Spaces().translation;
+    const double tolerance[3] = {GenericDistance(mapping_.pan, settings_.toleranceDegrees),
+                                 GenericDistance(mapping_.tilt, settings_.toleranceDegrees),
+                                 GenericDistance(mapping_.zoom, settings_.toleranceZoom)};
+    const bool moves[3] = {panTilt, panTilt, zoom};
+    Result<onvif::DeviceStatus> status = client_.GetStatus();
+    if (!status) {
+        return Result<Done>::Failure(status.Error());
+    }
+    GenericPosition from = status->position;
     for (int step = 0; step < kMostRelativeSteps; ++step) {
-        Result<onvif::DeviceStatus> status = client_.GetStatus();
-        if (!status) {
-            return Result<Done>::Failure(status.Error());
+        const double wanted[3] = {AxisDelta(mapping_.pan, from.x, target.x), target.y - from.y,
+                                  target.zoom - from.zoom};
+        bool there = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            there = there && (!moves[axis] || std::fabs(wanted[axis]) <= tolerance[axis]);
         }
-        const GenericPosition& from = status->position;
-        bool clamped = false;
+        if (there) {
+            return Done{};
+        }
+        std::array<double, 3> scale;
+        bool learnedPan = false;
+        {
+            std::lock_guard lock(mutex_);
+            scale = scale_;
+            learnedPan = learnedPan_;
+        }
+        // Until the pan's scale is known, half a circle at most: a whole one would look like no move at all.
+        const double panLimit = learnedPan ? 1e9 : 0.5;
+        const double sent[3] = {std::clamp(wanted[0] / scale[0], std::max(range.panLow, -panLimit),
+                                           std::min(range.panHigh, panLimit)),
+                                std::clamp(wanted[1] / scale[1], range.tiltLow, range.tiltHigh),
+                                std::clamp(wanted[2] / scale[2], range.zoomLow, range.zoomHigh)};
         PtzVector translation;
         if (panTilt) {
-            translation.panTilt = std::pair{
-                Within(AxisDelta(mapping_.pan, from.x, target.x), range.panLow, range.panHigh, &clamped),
-                Within(target.y - from.y, range.tiltLow, range.tiltHigh, &clamped)};
+            translation.panTilt = std::pair{sent[0], sent[1]};
         }
         if (zoom) {
-            translation.zoom = Within(target.zoom - from.zoom, range.zoomLow, range.zoomHigh, &clamped);
+            translation.zoom = sent[2];
         }
-        if (Result<Done> moved = client_.RelativeMove(translation); !moved || !clamped) {
+        if (Result<Done> moved = client_.RelativeMove(translation); !moved) {
             return moved;
         }
-        // The rest once this step is done.
         Result<PtzPosition> standing =
             WaitUntilStanding(client_, mapping_, settings_.timeoutMs, settings_.pollMs, stop);
         if (!standing) {
             return Result<Done>::Failure(standing.Error());
         }
+        const GenericPosition now = mapping_.ToGeneric(*standing);
+        // Cameras differ in how far a translation of 1 goes (a whole range, or as far as a position of 1):
+        // what this one did tells.
+        const double went[3] = {AxisDelta(mapping_.pan, from.x, now.x), now.y - from.y, now.zoom - from.zoom};
+        std::lock_guard lock(mutex_);
+        for (int axis = 0; axis < 3; ++axis) {
+            const double ratio = std::fabs(sent[axis]) > 1e-3 ? went[axis] / sent[axis] : 0;
+            if (moves[axis] && ratio > 0.05 && ratio < 20) {
+                scale_[axis] = ratio;
+                learnedPan_ = learnedPan_ || axis == 0;
+            }
+        }
+        from = now;
     }
     return Result<Done>::Failure("ONVIF RelativeMove: the camera did not get there in " +
                                  std::to_string(kMostRelativeSteps) + " steps");

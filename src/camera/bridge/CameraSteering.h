@@ -1,7 +1,9 @@
 #ifndef KELOMIRA_CAMERA_BRIDGE_CAMERA_STEERING_H
 #define KELOMIRA_CAMERA_BRIDGE_CAMERA_STEERING_H
 
+#include <array>
 #include <chrono>
+#include <mutex>
 
 #include "bridge/BridgeSettings.h"
 #include "bridge/StopSignal.h"
@@ -57,6 +59,11 @@ private:
     const onvif::PositionMapping& mapping_;
     const SteeringWays ways_;
     const SteeringSettings settings_;
+
+    std::mutex mutex_;
+    // How far a relative translation of 1 turns pan, tilt and zoom in their position spaces, as last seen.
+    std::array<double, 3> scale_{1, 1, 1};
+    bool learnedPan_ = false;
 };
 
 }  // namespace kelomira::camera::bridge

@@ -91,6 +91,41 @@ std::string DurationText(std::chrono::milliseconds duration) {
     return text + "S";
 }
 
+// An xs:duration of days, hours, minutes and seconds with a fraction ("PT0.5S", "PT1M", "P0DT10S"), to the
+// millisecond; nullopt otherwise.
+std::optional<std::chrono::milliseconds> ReadFineDuration(std::string_view text) {
+    if (text.size() < 3 || text.size() > 64 || text[0] != 'P') {
+        return std::nullopt;
+    }
+    double total = 0;
+    bool time = false;
+    bool any = false;
+    std::size_t at = 1;
+    while (at < text.size()) {
+        if (text[at] == 'T' && !time) {
+            time = true;
+            ++at;
+            continue;
+        }
+        const std::size_t unit = text.find_first_of("DHMS", at);
+        if (unit == std::string_view::npos || unit == at) {
+            return std::nullopt;
+        }
+        std::optional<double> number = ReadDouble(text.substr(at, unit - at));
+        if (!number || *number < 0 || *number > 1e7 || (text[unit] == 'D') == time) {
+            return std::nullopt;
+        }
+        const double seconds[] = {86400, 3600, 60, 1};
+        total += *number * seconds[std::string_view("DHMS").find(text[unit])];
+        any = true;
+        at = unit + 1;
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(static_cast<long long>(std::llround(total * 1000)));
+}
+
 bool SameHost(std::string a, std::string b) {
     const auto lower = [](std::string& text) {
         std::transform(text.begin(), text.end(), text.begin(),
@@ -268,6 +303,16 @@ Result<Done> OnvifClient::ReadRanges(const std::string& configurationToken,
         }
         sources.emplace_back(panTilt, zoom);
         ReadSpaces(spaces);
+        const pugi::xml_node timeout =
+            Child(Child(options->response, ns::kPtz, "PTZConfigurationOptions"), ns::kSchema, "PTZTimeout");
+        const std::optional<std::chrono::milliseconds> low =
+            ReadFineDuration(TextOf(Child(timeout, ns::kSchema, "Min")));
+        const std::optional<std::chrono::milliseconds> high =
+            ReadFineDuration(TextOf(Child(timeout, ns::kSchema, "Max")));
+        if (low && high && *low <= *high) {
+            spaces_.timeoutLow = *low;
+            spaces_.timeoutHigh = *high;
+        }
     } else {
         spaces_.absolutePanTilt = spaces_.absoluteZoom = true;
     }
@@ -395,13 +440,16 @@ Result<Done> OnvifClient::ContinuousMove(const PtzVector& velocity, std::chrono:
     if (!Finite(velocity)) {
         return Result<Done>::Failure(Failed("ContinuousMove", "the velocity is no finite number"));
     }
+    const std::chrono::milliseconds within =
+        spaces_.timeoutHigh.count() > 0 ? std::clamp(timeout, spaces_.timeoutLow, spaces_.timeoutHigh)
+                                        : timeout;
     Result<SoapReply> reply = Call(
         ptzUrl_, ns::kPtz, "ContinuousMove",
         Element("tptz:ContinuousMove",
                 ProfileElement("tptz") +
                     Element("tptz:Velocity",
                             VectorXml(velocity, client_uri::kPanTiltVelocity, client_uri::kZoomVelocity)) +
-                    Element("tptz:Timeout", DurationText(timeout))));
+                    Element("tptz:Timeout", DurationText(within))));
     return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
 }
 

@@ -39,6 +39,8 @@ struct DeclaredSpaces {
     bool continuousPanTilt = false, continuousZoom = false;
     DeclaredRanges translation{-1, 1, -1, 1, -1, 1};
     DeclaredRanges velocity{-1, 1, -1, 1, -1, 1};
+    // The Timeout a continuous move may have (PTZTimeout); zero when the camera does not say.
+    std::chrono::milliseconds timeoutLow{0}, timeoutHigh{0};
 };
 
 // A move's pan-tilt and zoom parts, either left out: positions, translations or velocities by the operation.
@@ -84,7 +86,8 @@ public:
     // Only the parts given; positions are clamped into the declared absolute ranges.
     Result<Done> AbsoluteMove(const PtzVector& target);
     Result<Done> RelativeMove(const PtzVector& translation);
-    // Turns at velocity until a stop, another move or timeout (sent as the Timeout, at least 1 ms).
+    // Turns at velocity until a stop, another move or timeout (sent as the Timeout, within the declared
+    // range).
     Result<Done> ContinuousMove(const PtzVector& velocity, std::chrono::milliseconds timeout);
     Result<Done> Stop();
     Result<Done> Stop(bool panTilt, bool zoom);
