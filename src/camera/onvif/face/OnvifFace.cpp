@@ -5,7 +5,7 @@
 
 #include "LoginProof.h"
 #include "http/CameraHttpServer.h"
-#include "http/DigestGate.h"
+#include "snapshot/DigestGate.h"
 #include "onvif/SoapXml.h"
 #include "onvif/WsSecurity.h"
 
