@@ -32,6 +32,11 @@ struct CameraOptions {
     // The ONVIF face of the simulated camera on its own port at listenAddress: -1 for none, 0 for any free
     // port.
     int onvifPort = -1;
+    // The kinds of moves the ONVIF face offers (onvif::OnvifFaceSettings): a camera without some, for the
+    // bridge's tests.
+    bool onvifAbsoluteMoves = true;
+    bool onvifRelativeMoves = true;
+    bool onvifContinuousMoves = true;
     // With a url: the camera is a bridge to that ONVIF device; the scenario's camera sections do not apply.
     OnvifBridgeOptions onvif;
 };

@@ -73,7 +73,8 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
       services_(services),
       login_(login),
       log_(log),
-      mapping_(PositionMapping::ForLimits(services.Setup().limits)) {
+      mapping_(PositionMapping::ForLimits(services.Setup().limits)),
+      home_(services.Setup().start) {
     const auto add = [this](std::string_view nameSpace, const char* name, Operation operation) {
         operations_[{std::string(nameSpace), name}] = operation;
     };
@@ -100,6 +101,11 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
     add(ns::kPtz, "GotoPreset", &OnvifFace::GotoPreset);
     add(ns::kPtz, "GetPresetTours", &OnvifFace::GetPresetTours);
     add(ns::kPtz, "OperatePresetTour", &OnvifFace::OperatePresetTour);
+    add(ns::kPtz, "ContinuousMove", &OnvifFace::ContinuousMove);
+    add(ns::kPtz, "RelativeMove", &OnvifFace::RelativeMove);
+    add(ns::kPtz, "SetHomePosition", &OnvifFace::SetHomePosition);
+    add(ns::kPtz, "GotoHomePosition", &OnvifFace::GotoHomePosition);
+    DropMovesNotOffered();
 }
 
 OnvifFace::~OnvifFace() {

@@ -36,6 +36,11 @@ struct OnvifFaceSettings {
     // The live picture's size, which the video source and encoder report.
     int pictureWidth = 640;
     int pictureHeight = 360;
+    // The kinds of moves the PTZ node offers: one that is off is left out of its spaces, the configuration
+    // and its options, and its operation is not supported (a camera without absolute moves, say).
+    bool absoluteMoves = true;
+    bool relativeMoves = true;
+    bool continuousMoves = true;
 };
 
 // The simulated camera as an ONVIF device (Profile S: device, media and PTZ services over SOAP 1.2),
@@ -113,6 +118,21 @@ private:
     Answer GotoPreset(const pugi::xml_node&, const Peer&);
     Answer GetPresetTours(const pugi::xml_node&, const Peer&);
     Answer OperatePresetTour(const pugi::xml_node&, const Peer&);
+    Answer ContinuousMove(const pugi::xml_node&, const Peer&);
+    Answer RelativeMove(const pugi::xml_node&, const Peer&);
+    Answer SetHomePosition(const pugi::xml_node&, const Peer&);
+    Answer GotoHomePosition(const pugi::xml_node&, const Peer&);
+    // Stop's halt of the axes it names (PanTilt, Zoom: each true when left out); a fault for a value that
+    // is no boolean, nothing halted then.
+    std::optional<Answer> HaltAsked(const pugi::xml_node& request);
+    // The node's and the options' relative, continuous and speed spaces, as the moves on offer have them.
+    std::string MotionSpacesXml() const;
+    // The configuration's defaults for those spaces, its DefaultPTZSpeed and DefaultPTZTimeout.
+    std::string MotionDefaultsXml() const;
+    // The range of a continuous move's Timeout, as the configuration options declare it.
+    std::string TimeoutRangeXml() const;
+    // Leaves the operations of the kinds of moves that are off out of the table.
+    void DropMovesNotOffered();
 
     // A fault unless the request names the camera's one profile.
     std::optional<Answer> CheckProfile(const pugi::xml_node& request) const;
@@ -130,6 +150,8 @@ private:
     RequestLog& log_;
     const PositionMapping mapping_;
     std::map<std::pair<std::string, std::string>, Operation> operations_;
+    std::mutex homeMutex_;
+    PtzPosition home_;  // set by SetHomePosition, kept for the face's life
 
     std::unique_ptr<CameraHttpServer> http_;
     std::thread listener_;
