@@ -40,7 +40,7 @@ std::string MotionRangeXml(const char* name, double low, double high) {
     return MotionTag(name, MotionTag("tt:Min", FormatNumber(low)) + MotionTag("tt:Max", FormatNumber(high)));
 }
 
-std::string SpaceXml(const char* name, std::string_view uri, double low, double high, bool withY) {
+std::string MotionSpaceXml(const char* name, std::string_view uri, double low, double high, bool withY) {
     return MotionTag(name, MotionTag("tt:URI", std::string(uri)) + MotionRangeXml("tt:XRange", low, high) +
                                (withY ? MotionRangeXml("tt:YRange", low, high) : std::string()));
 }
@@ -106,12 +106,12 @@ std::optional<double> VectorValue(const pugi::xml_node& vector, const char* name
     return attribute ? ReadDouble(attribute.value()) : std::nullopt;
 }
 
-bool Within(double value, double low, double high) {
+bool InMotionRange(double value, double low, double high) {
     return value >= low - kMotionSlack && value <= high + kMotionSlack;
 }
 
 // A vector's space: left out means the default one.
-bool InSpace(const pugi::xml_node& vector, std::string_view uri) {
+bool InMotionSpace(const pugi::xml_node& vector, std::string_view uri) {
     const pugi::xml_attribute space = vector.attribute("space");
     return !space || std::string_view(space.value()) == uri;
 }
@@ -124,7 +124,7 @@ struct SpeedShares {
 };
 
 // +1 when the axis's generic range runs with our units, -1 when against them.
-double Sense(const AxisMapping& axis) {
+double AxisSense(const AxisMapping& axis) {
     return (axis.oursAtHigh - axis.oursAtLow) * (axis.high - axis.low) >= 0 ? 1 : -1;
 }
 
@@ -134,14 +134,15 @@ std::optional<SoapFault> ReadSpeedShares(const pugi::xml_node& request, SpeedSha
     const pugi::xml_node speed = Child(request, ns::kPtz, "Speed");
     const pugi::xml_node panTilt = Child(speed, ns::kSchema, "PanTilt");
     const pugi::xml_node zoom = Child(speed, ns::kSchema, "Zoom");
-    if ((panTilt && !InSpace(panTilt, kPanTiltSpeedSpace)) || (zoom && !InSpace(zoom, kZoomSpeedSpace))) {
+    if ((panTilt && !InMotionSpace(panTilt, kPanTiltSpeedSpace)) ||
+        (zoom && !InMotionSpace(zoom, kZoomSpeedSpace))) {
         return SoapFault{"Sender", "InvalidArgVal", "SpaceNotSupported",
                          "Only the generic speed spaces are offered"};
     }
     if (panTilt) {
         const std::optional<double> x = VectorValue(panTilt, "x");
         const std::optional<double> y = VectorValue(panTilt, "y");
-        if (!x || !y || !Within(*x, 0, 1) || !Within(*y, 0, 1)) {
+        if (!x || !y || !InMotionRange(*x, 0, 1) || !InMotionRange(*y, 0, 1)) {
             return SoapFault{"Sender", "InvalidArgVal", "InvalidSpeed",
                              "The PanTilt speed needs the numbers x and y from 0 to 1"};
         }
@@ -150,7 +151,7 @@ std::optional<SoapFault> ReadSpeedShares(const pugi::xml_node& request, SpeedSha
     }
     if (zoom) {
         const std::optional<double> x = VectorValue(zoom, "x");
-        if (!x || !Within(*x, 0, 1)) {
+        if (!x || !InMotionRange(*x, 0, 1)) {
             return SoapFault{"Sender", "InvalidArgVal", "InvalidSpeed",
                              "The Zoom speed needs the number x from 0 to 1"};
         }
@@ -196,16 +197,16 @@ void OnvifFace::DropMovesNotOffered() {
 std::string OnvifFace::MotionSpacesXml() const {
     std::string xml;
     if (settings_.relativeMoves) {
-        xml += SpaceXml("tt:RelativePanTiltTranslationSpace", kPanTiltTranslationSpace, -1, 1, true) +
-               SpaceXml("tt:RelativeZoomTranslationSpace", kZoomTranslationSpace, -1, 1, false);
+        xml += MotionSpaceXml("tt:RelativePanTiltTranslationSpace", kPanTiltTranslationSpace, -1, 1, true) +
+               MotionSpaceXml("tt:RelativeZoomTranslationSpace", kZoomTranslationSpace, -1, 1, false);
     }
     if (settings_.continuousMoves) {
-        xml += SpaceXml("tt:ContinuousPanTiltVelocitySpace", kPanTiltVelocitySpace, -1, 1, true) +
-               SpaceXml("tt:ContinuousZoomVelocitySpace", kZoomVelocitySpace, -1, 1, false);
+        xml += MotionSpaceXml("tt:ContinuousPanTiltVelocitySpace", kPanTiltVelocitySpace, -1, 1, true) +
+               MotionSpaceXml("tt:ContinuousZoomVelocitySpace", kZoomVelocitySpace, -1, 1, false);
     }
     // Absolute and relative moves and the way home take a speed.
-    xml += SpaceXml("tt:PanTiltSpeedSpace", kPanTiltSpeedSpace, 0, 1, false) +
-           SpaceXml("tt:ZoomSpeedSpace", kZoomSpeedSpace, 0, 1, false);
+    xml += MotionSpaceXml("tt:PanTiltSpeedSpace", kPanTiltSpeedSpace, 0, 1, false) +
+           MotionSpaceXml("tt:ZoomSpeedSpace", kZoomSpeedSpace, 0, 1, false);
     return xml;
 }
 
@@ -243,8 +244,8 @@ OnvifFace::Answer OnvifFace::ContinuousMove(const pugi::xml_node& request, const
     if (!panTilt && !zoom) {
         return InvalidArgument("InvalidVelocity", "The move names no velocity");
     }
-    if ((panTilt && !InSpace(panTilt, kPanTiltVelocitySpace)) ||
-        (zoom && !InSpace(zoom, kZoomVelocitySpace))) {
+    if ((panTilt && !InMotionSpace(panTilt, kPanTiltVelocitySpace)) ||
+        (zoom && !InMotionSpace(zoom, kZoomVelocitySpace))) {
         return InvalidArgument("SpaceNotSupported", "Only the generic velocity spaces are offered");
     }
     // An axis left out stands still.
@@ -252,7 +253,7 @@ OnvifFace::Answer OnvifFace::ContinuousMove(const pugi::xml_node& request, const
     if (panTilt) {
         const std::optional<double> x = VectorValue(panTilt, "x");
         const std::optional<double> y = VectorValue(panTilt, "y");
-        if (!x || !y || !Within(*x, -1, 1) || !Within(*y, -1, 1)) {
+        if (!x || !y || !InMotionRange(*x, -1, 1) || !InMotionRange(*y, -1, 1)) {
             return InvalidArgument("InvalidVelocity", "PanTilt needs the numbers x and y from -1 to 1");
         }
         generic.x = std::clamp(*x, -1.0, 1.0);
@@ -260,7 +261,7 @@ OnvifFace::Answer OnvifFace::ContinuousMove(const pugi::xml_node& request, const
     }
     if (zoom) {
         const std::optional<double> x = VectorValue(zoom, "x");
-        if (!x || !Within(*x, -1, 1)) {
+        if (!x || !InMotionRange(*x, -1, 1)) {
             return InvalidArgument("InvalidVelocity", "Zoom needs the number x from -1 to 1");
         }
         generic.zoom = std::clamp(*x, -1.0, 1.0);
@@ -280,9 +281,9 @@ OnvifFace::Answer OnvifFace::ContinuousMove(const pugi::xml_node& request, const
     }
     // -1 to 1 of each axis is the camera's top speed either way, in the sense of its position space.
     const PtzSpeeds top = services_.Setup().speeds;
-    const PtzVelocity speed{generic.x * Sense(mapping_.pan) * top.pan,
-                            generic.y * Sense(mapping_.tilt) * top.tilt,
-                            generic.zoom * Sense(mapping_.zoom) * top.zoom};
+    const PtzVelocity speed{generic.x * AxisSense(mapping_.pan) * top.pan,
+                            generic.y * AxisSense(mapping_.tilt) * top.tilt,
+                            generic.zoom * AxisSense(mapping_.zoom) * top.zoom};
     services_.TurnContinuously(speed, timeout);
     return {200, "<tptz:ContinuousMoveResponse/>"};
 }
@@ -297,15 +298,15 @@ OnvifFace::Answer OnvifFace::RelativeMove(const pugi::xml_node& request, const P
     if (!panTilt && !zoom) {
         return InvalidArgument("InvalidTranslation", "The move names no translation");
     }
-    if ((panTilt && !InSpace(panTilt, kPanTiltTranslationSpace)) ||
-        (zoom && !InSpace(zoom, kZoomTranslationSpace))) {
+    if ((panTilt && !InMotionSpace(panTilt, kPanTiltTranslationSpace)) ||
+        (zoom && !InMotionSpace(zoom, kZoomTranslationSpace))) {
         return InvalidArgument("SpaceNotSupported", "Only the generic translation spaces are offered");
     }
     GenericPosition step{0, 0, 0};
     if (panTilt) {
         const std::optional<double> x = VectorValue(panTilt, "x");
         const std::optional<double> y = VectorValue(panTilt, "y");
-        if (!x || !y || !Within(*x, -1, 1) || !Within(*y, -1, 1)) {
+        if (!x || !y || !InMotionRange(*x, -1, 1) || !InMotionRange(*y, -1, 1)) {
             return InvalidArgument("InvalidTranslation", "PanTilt needs the numbers x and y from -1 to 1");
         }
         step.x = *x;
@@ -313,7 +314,7 @@ OnvifFace::Answer OnvifFace::RelativeMove(const pugi::xml_node& request, const P
     }
     if (zoom) {
         const std::optional<double> x = VectorValue(zoom, "x");
-        if (!x || !Within(*x, -1, 1)) {
+        if (!x || !InMotionRange(*x, -1, 1)) {
             return InvalidArgument("InvalidTranslation", "Zoom needs the number x from -1 to 1");
         }
         step.zoom = *x;
@@ -329,12 +330,12 @@ OnvifFace::Answer OnvifFace::RelativeMove(const pugi::xml_node& request, const P
     const auto clampTo = [](const AxisMapping& axis, double generic) {
         return std::clamp(generic, std::min(axis.low, axis.high), std::max(axis.low, axis.high));
     };
-    const GenericPosition to{
-        0, clampTo(mapping_.tilt, from.y + step.y * (mapping_.tilt.high - mapping_.tilt.low)),
-        clampTo(mapping_.zoom, from.zoom + step.zoom * (mapping_.zoom.high - mapping_.zoom.low))};
+    const double tiltTo = clampTo(mapping_.tilt, from.y + step.y * (mapping_.tilt.high - mapping_.tilt.low));
+    const double zoomTo =
+        clampTo(mapping_.zoom, from.zoom + step.zoom * (mapping_.zoom.high - mapping_.zoom.low));
     PtzPosition target{WrapPan(here.pan + step.x * (mapping_.pan.oursAtHigh - mapping_.pan.oursAtLow)),
-                       panTilt ? mapping_.tilt.ToOurs(to.y) : here.tilt,
-                       zoom ? mapping_.zoom.ToOurs(to.zoom) : here.zoom};
+                       panTilt ? mapping_.tilt.ToOurs(tiltTo) : here.tilt,
+                       zoom ? mapping_.zoom.ToOurs(zoomTo) : here.zoom};
     if (!panTilt) {
         target.pan = here.pan;
     }
