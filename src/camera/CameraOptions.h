@@ -34,6 +34,11 @@ struct CameraOptions {
     int onvifPort = -1;
     // The ONVIF face asks for HTTP Digest on every request as well.
     bool onvifHttpDigest = false;
+    // The kinds of moves the ONVIF face offers (onvif::OnvifFaceSettings): a camera without some, for the
+    // bridge's tests.
+    bool onvifAbsoluteMoves = true;
+    bool onvifRelativeMoves = true;
+    bool onvifContinuousMoves = true;
     // With a url: the camera is a bridge to that ONVIF device; the scenario's camera sections do not apply.
     OnvifBridgeOptions onvif;
 };

@@ -247,6 +247,9 @@ bool CameraServer::Start(std::string* error) {
         face.pictureWidth = snapshot.width;
         face.pictureHeight = snapshot.height;
         face.httpDigest = options_.onvifHttpDigest;
+        face.absoluteMoves = options_.onvifAbsoluteMoves;
+        face.relativeMoves = options_.onvifRelativeMoves;
+        face.continuousMoves = options_.onvifContinuousMoves;
         onvif_ = std::make_unique<onvif::OnvifFace>(std::move(face), options_.user, std::move(onvifPassword),
                                                     port_, simulated_->Services(), login_, requestLog_);
         if (!onvif_->Start(&message)) {

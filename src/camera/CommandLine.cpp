@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -36,6 +37,8 @@ const char* const kUsage =
     "  --onvif-port N           also answer as an ONVIF device on port N (0 for any free port)\n"
     "  --onvif-port-file F      write the ONVIF port to F once listening\n"
     "  --onvif-http-digest      the ONVIF face asks for HTTP Digest on every request as well\n"
+    "  --onvif-moves LIST       the kinds of moves the ONVIF face offers, comma-separated of absolute,\n"
+    "                           relative, continuous (default all three)\n"
     "\n"
     "As a bridge to a real camera (the module logs in with --user and --password-file):\n"
     "  --onvif URL              the camera's ONVIF device service, such as\n"
@@ -57,11 +60,41 @@ bool ReadInt(const std::string& text, int low, int high, int& value) {
     return true;
 }
 
+// "absolute,continuous": the kinds of moves the ONVIF face offers. False, with *error, for an empty list or
+// an unknown word.
+bool ReadOnvifMoves(const std::string& list, CameraOptions& camera, std::string* error) {
+    camera.onvifAbsoluteMoves = false;
+    camera.onvifRelativeMoves = false;
+    camera.onvifContinuousMoves = false;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string word = list.substr(at, comma - at);
+        if (word == "absolute") {
+            camera.onvifAbsoluteMoves = true;
+        } else if (word == "relative") {
+            camera.onvifRelativeMoves = true;
+        } else if (word == "continuous") {
+            camera.onvifContinuousMoves = true;
+        } else {
+            *error =
+                "--onvif-moves takes a comma-separated list of absolute, relative and continuous, not \"" +
+                list + "\"";
+            return false;
+        }
+        if (comma == list.size()) {
+            return true;
+        }
+        at = comma + 1;
+    }
+}
+
 }  // namespace
 
 std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& arguments,
                                                std::string* error) {
     ProgramOptions options;
+    bool movesGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inlineValue;
@@ -139,6 +172,10 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
             ok = number(0, 65535, options.camera.onvifPort);
         } else if (name == "--onvif-port-file") {
             ok = text(options.onvifPortFile);
+        } else if (name == "--onvif-moves") {
+            std::string list;
+            ok = text(list) && ReadOnvifMoves(list, options.camera, error);
+            movesGiven = true;
         } else if (name == "--onvif") {
             ok = text(options.camera.onvif.url);
         } else if (name == "--onvif-user") {
@@ -174,6 +211,10 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
     }
     if (!options.help && options.camera.onvifHttpDigest && options.camera.onvifPort < 0) {
         *error = "--onvif-http-digest goes with --onvif-port";
+        return std::nullopt;
+    }
+    if (!options.help && movesGiven && options.camera.onvifPort < 0) {
+        *error = "--onvif-moves goes with --onvif-port";
         return std::nullopt;
     }
     if (options.camera.onvif.user.empty()) {

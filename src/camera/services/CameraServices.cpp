@@ -57,6 +57,25 @@ void CameraServices::Halt() {
     model_.Halt(PtzModel::Clock::now());
 }
 
+bool CameraServices::MoveTo(const PtzPosition& target, const PtzSpeeds& speeds) {
+    std::lock_guard lock(mutex_);
+    if (!model_.Setup().limits.Accepts(target)) {
+        return false;
+    }
+    model_.MoveTo(target, speeds, PtzModel::Clock::now());
+    return true;
+}
+
+void CameraServices::TurnContinuously(const PtzVelocity& speed, PtzModel::Clock::duration timeout) {
+    std::lock_guard lock(mutex_);
+    model_.MoveContinuously(speed, timeout, PtzModel::Clock::now());
+}
+
+void CameraServices::HaltAxes(bool panTilt, bool zoom) {
+    std::lock_guard lock(mutex_);
+    model_.HaltAxes(panTilt, zoom, PtzModel::Clock::now());
+}
+
 void CameraServices::Register(RpcRouter& router) {
     RegisterFactory(router, "keloMiraControl", ids_.keloMiraControl);
     RegisterFactory(router, "configManager", ids_.configManager);

@@ -45,6 +45,12 @@ public:
     PtzModel::TourCommand StartTour(int32_t tourId);
     PtzModel::TourCommand StopTour(int32_t tourId);
     void Halt();
+    // At the given top speeds (PtzModel::MoveTo); false, changing nothing, when target lies outside the
+    // limits.
+    bool MoveTo(const PtzPosition& target, const PtzSpeeds& speeds);
+    // PtzModel::MoveContinuously, from now.
+    void TurnContinuously(const PtzVelocity& speed, PtzModel::Clock::duration timeout);
+    void HaltAxes(bool panTilt, bool zoom);
 
     // Preset and tour editing for the other faces, through the same model and, for presets, the same keeper
     // as ptz.setPreset and its kin. Tours are not kept: they last while the camera runs.

@@ -102,6 +102,63 @@ void PtzModel::MoveContinuously(const PtzVelocity& speed, Clock::duration timeou
     }
 }
 
+void PtzModel::MoveTo(const PtzPosition& target, const PtzSpeeds& speeds, TimePoint now) {
+    // A floor keeps the travel's time finite.
+    const auto top = [](double asked, double camera) { return std::clamp(asked, camera * 1e-3, camera); };
+    const PtzSpeeds bounded{top(speeds.pan, setup_.speeds.pan), top(speeds.tilt, setup_.speeds.tilt),
+                            top(speeds.zoom, setup_.speeds.zoom)};
+    Advance(now);
+    tour_.reset();
+    TravelTo(target, now, bounded);
+    movement_ = {"None", 0};
+}
+
+void PtzModel::HaltAxes(bool panTilt, bool zoom, TimePoint now) {
+    if (panTilt && zoom) {
+        Halt(now);
+        return;
+    }
+    if (!panTilt && !zoom) {
+        return;
+    }
+    Advance(now);
+    const PtzPosition here = PositionAt(now);
+    if (tour_) {
+        tour_.reset();
+        movement_ = {"None", 0};
+    }
+    if (drive_) {
+        PtzVelocity speed = drive_->speed;
+        if (panTilt) {
+            speed.pan = 0;
+            speed.tilt = 0;
+        } else {
+            speed.zoom = 0;
+        }
+        if (speed.pan == 0 && speed.tilt == 0 && speed.zoom == 0) {
+            StandAt(now);
+        } else {
+            drive_ = Drive{here, speed, now, drive_->end};
+        }
+        return;
+    }
+    const TimePoint arrival = travel_.start + travel_.length;
+    if (now >= arrival) {
+        return;
+    }
+    // The axes that go on keep their pace: from here to their target in the time that was left.
+    PtzPosition to = travel_.to;
+    double panDelta = ShortPanDelta(here.pan, to.pan);
+    if (panTilt) {
+        to.pan = here.pan;
+        to.tilt = here.tilt;
+        panDelta = 0;
+    } else {
+        to.zoom = here.zoom;
+    }
+    travel_ = {here, to, panDelta, now, arrival - now};
+}
+
 std::optional<int32_t> PtzModel::RunningTourId() const {
     return tour_ ? std::optional<int32_t>(tour_->id) : std::nullopt;
 }
@@ -219,6 +276,10 @@ void PtzModel::StandAt(TimePoint now) {
 }
 
 void PtzModel::TravelTo(const PtzPosition& target, TimePoint start) {
+    TravelTo(target, start, setup_.speeds);
+}
+
+void PtzModel::TravelTo(const PtzPosition& target, TimePoint start, const PtzSpeeds& speeds) {
     const PtzPosition from = PositionAt(start);
     drive_.reset();
     PtzPosition to = target;
@@ -226,8 +287,8 @@ void PtzModel::TravelTo(const PtzPosition& target, TimePoint start) {
     const double panDelta = ShortPanDelta(from.pan, to.pan);
     // All axes arrive together, so the slowest one sets the time.
     const double seconds =
-        std::max({std::abs(panDelta) / setup_.speeds.pan, std::abs(to.tilt - from.tilt) / setup_.speeds.tilt,
-                  std::abs(to.zoom - from.zoom) / setup_.speeds.zoom});
+        std::max({std::abs(panDelta) / speeds.pan, std::abs(to.tilt - from.tilt) / speeds.tilt,
+                  std::abs(to.zoom - from.zoom) / speeds.zoom});
     const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     travel_ = {from, to, panDelta, start, length};
 }

@@ -57,6 +57,13 @@ public:
     // timeout has passed. Pan wraps round; tilt and zoom stop at their limits while the others go on. Ends a
     // running tour, movement "None"; all speeds zero is Halt.
     void MoveContinuously(const PtzVelocity& speed, Clock::duration timeout, TimePoint now);
+    // MoveTo with top speeds of the caller's, each within the camera's own (and above a thousandth of it);
+    // the axes still arrive together.
+    void MoveTo(const PtzPosition& target, const PtzSpeeds& speeds, TimePoint now);
+    // Stops pan and tilt, or zoom, or both; what is not stopped goes on as it went (a continuous move at its
+    // speed until its time-out, a travel to its target in its time). Stopping one kind ends a running tour,
+    // whose legs need every axis.
+    void HaltAxes(bool panTilt, bool zoom, TimePoint now);
     // The tour that runs now, if any.
     std::optional<int32_t> RunningTourId() const;
 
@@ -104,6 +111,7 @@ private:
     // Ends any motion: the camera stands where it is at now.
     void StandAt(TimePoint now);
     void TravelTo(const PtzPosition& target, TimePoint start);
+    void TravelTo(const PtzPosition& target, TimePoint start, const PtzSpeeds& speeds);
     const Tour* FindTour(int32_t tourId) const;
     const PtzPosition& PointPosition(const Tour& tour, std::size_t point) const;
     Clock::duration Dwell(const TourPoint& point) const;

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "BridgeFixture.h"
-#include "CommandLine.h"
 #include "OnvifProxy.h"
 #include "bridge/BridgeSettings.h"
 #include "bridge/CameraSteering.h"
@@ -50,17 +49,13 @@ bool WaitUntil(Check check, std::chrono::milliseconds timeout = 5s) {
 
 class OnvifSteering : public BridgeFixture {
 protected:
-    // The simulated camera, its ONVIF face offering only the moves of list ("relative", "continuous", ...).
+    // The simulated camera, its ONVIF face offering relative or continuous moves but no absolute ones.
     void StartCameraMoving(const std::string& moves, const std::string& scenario) {
-        std::string error;
-        std::optional<camera::ProgramOptions> program =
-            camera::ParseCommandLine({"--onvif-port", "0", "--onvif-moves", moves}, &error);
-        ASSERT_TRUE(program) << error;
-        camera::CameraOptions options = std::move(program->camera);
-        const camera::CameraOptions test = TestCameraOptions();
-        options.user = test.user;
+        camera::CameraOptions options = TestCameraOptions();
         options.password = kOnvifPassword;
-        options.keyIterations = test.keyIterations;
+        options.onvifAbsoluteMoves = false;
+        options.onvifRelativeMoves = moves == "relative";
+        options.onvifContinuousMoves = moves == "continuous";
         options.onvifPort = 0;
         options.requestLogPath = files_.File("camera-requests.log").string();
         options.scenarioText = scenario;
@@ -136,9 +131,11 @@ TEST_F(OnvifSteering, ARelativeOnlyCameraIsSteeredToEachTargetByRelativeMoves) {
 }
 
 TEST_F(OnvifSteering, AContinuousOnlyCameraIsSteeredWithinToleranceByItsStatus) {
+    // Twice the default top speeds, which the settings tell the bridge: its loop has no other way to know.
     ASSERT_NO_FATAL_FAILURE(
-        StartCameraMoving("continuous", ""));  // the camera's own speeds: 180 degrees a second at most
-    ASSERT_TRUE(StartBridge("", CameraUrl()));
+        StartCameraMoving("continuous", R"({"speeds": {"pan": 360, "tilt": 180, "zoom": 40}})"));
+    ASSERT_TRUE(
+        StartBridge(R"({"steering": {"speeds": {"pan": 360, "tilt": 180, "zoom": 40}}})", CameraUrl()));
     const camera::PtzPosition targets[] = {{120, 10, 3}, {330, 60, 1.5}};
     for (const camera::PtzPosition& target : targets) {
         SCOPED_TRACE(target.pan);

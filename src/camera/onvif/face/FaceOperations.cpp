@@ -99,9 +99,11 @@ std::string OnvifFace::NodeXml() const {
                                        Element("tt:URI", std::string(ns::kZoomPositionSpace)) +
                                            RangeXml("tt:XRange", mapping_.zoom.low, mapping_.zoom.high));
     return "<tptz:PTZNode token=\"" + std::string(kNodeToken) + "\" FixedHomePosition=\"false\">" +
-           Element("tt:Name", "PTZ") + Element("tt:SupportedPTZSpaces", spaces) +
+           Element("tt:Name", "PTZ") +
+           Element("tt:SupportedPTZSpaces",
+                   (settings_.absoluteMoves ? spaces : std::string()) + MotionSpacesXml()) +
            Element("tt:MaximumNumberOfPresets", std::to_string(PtzModel::kMaxPresets)) +
-           Element("tt:HomeSupported", "false") +
+           Element("tt:HomeSupported", "true") +
            Element("tt:Extension",
                    Element("tt:SupportedPresetTour",
                            Element("tt:MaximumNumberOfPresetTours", std::to_string(PtzModel::kMaxTours)) +
@@ -120,10 +122,12 @@ std::string OnvifFace::ConfigurationXml(const char* element) const {
                                 RangeXml("tt:XRange", mapping_.zoom.low, mapping_.zoom.high));
     return std::string("<") + element + " token=\"" + kConfigurationToken + "\">" +
            Element("tt:Name", "PTZ") + Element("tt:UseCount", "1") + Element("tt:NodeToken", kNodeToken) +
-           Element("tt:DefaultAbsolutePantTiltPositionSpace", std::string(ns::kPanTiltPositionSpace)) +
-           Element("tt:DefaultAbsoluteZoomPositionSpace", std::string(ns::kZoomPositionSpace)) +
-           Element("tt:DefaultPTZTimeout", "PT10S") + Element("tt:PanTiltLimits", panTilt) +
-           Element("tt:ZoomLimits", zoom) + "</" + element + ">";
+           (settings_.absoluteMoves
+                ? Element("tt:DefaultAbsolutePantTiltPositionSpace", std::string(ns::kPanTiltPositionSpace)) +
+                      Element("tt:DefaultAbsoluteZoomPositionSpace", std::string(ns::kZoomPositionSpace))
+                : std::string()) +
+           MotionDefaultsXml() + Element("tt:PanTiltLimits", panTilt) + Element("tt:ZoomLimits", zoom) +
+           "</" + element + ">";
 }
 
 std::string OnvifFace::ProfileXml() const {
@@ -283,9 +287,9 @@ OnvifFace::Answer OnvifFace::GetConfigurationOptions(const pugi::xml_node& reque
                                            RangeXml("tt:XRange", mapping_.zoom.low, mapping_.zoom.high));
     return {200, Element("tptz:GetConfigurationOptionsResponse",
                          Element("tptz:PTZConfigurationOptions",
-                                 Element("tt:Spaces", spaces) +
-                                     Element("tt:PTZTimeout",
-                                             Element("tt:Min", "PT1S") + Element("tt:Max", "PT60S"))))};
+                                 Element("tt:Spaces", (settings_.absoluteMoves ? spaces : std::string()) +
+                                                          MotionSpacesXml()) +
+                                     Element("tt:PTZTimeout", TimeoutRangeXml())))};
 }
 
 OnvifFace::Answer OnvifFace::GetStatus(const pugi::xml_node& request, const Peer&) {
@@ -348,7 +352,9 @@ OnvifFace::Answer OnvifFace::Stop(const pugi::xml_node& request, const Peer&) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
-    services_.Halt();
+    if (std::optional<Answer> refusal = HaltAsked(request)) {
+        return *refusal;
+    }
     return {200, "<tptz:StopResponse/>"};
 }
 

@@ -5,9 +5,9 @@
 
 #include "LoginProof.h"
 #include "http/CameraHttpServer.h"
-#include "http/DigestGate.h"
 #include "onvif/SoapXml.h"
 #include "onvif/WsSecurity.h"
+#include "snapshot/DigestGate.h"
 
 namespace kelomira::camera::onvif {
 
@@ -74,7 +74,8 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
       services_(services),
       login_(login),
       log_(log),
-      mapping_(PositionMapping::ForLimits(services.Setup().limits)) {
+      mapping_(PositionMapping::ForLimits(services.Setup().limits)),
+      home_(services.Setup().start) {
     const auto add = [this](std::string_view nameSpace, const char* name, Operation operation) {
         operations_[{std::string(nameSpace), name}] = operation;
     };
@@ -114,6 +115,11 @@ OnvifFace::OnvifFace(OnvifFaceSettings settings, std::string user, std::string p
     add(ns::kPtz, "CreatePresetTour", &OnvifFace::CreatePresetTour);
     add(ns::kPtz, "ModifyPresetTour", &OnvifFace::ModifyPresetTour);
     add(ns::kPtz, "RemovePresetTour", &OnvifFace::RemovePresetTour);
+    add(ns::kPtz, "ContinuousMove", &OnvifFace::ContinuousMove);
+    add(ns::kPtz, "RelativeMove", &OnvifFace::RelativeMove);
+    add(ns::kPtz, "SetHomePosition", &OnvifFace::SetHomePosition);
+    add(ns::kPtz, "GotoHomePosition", &OnvifFace::GotoHomePosition);
+    DropMovesNotOffered();
 }
 
 OnvifFace::~OnvifFace() {

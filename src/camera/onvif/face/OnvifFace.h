@@ -39,6 +39,11 @@ struct OnvifFaceSettings {
     int pictureHeight = 360;
     // HTTP Digest on every request as well, with the same account, as many cameras ask for it.
     bool httpDigest = false;
+    // The kinds of moves the PTZ node offers: one that is off is left out of its spaces, the configuration
+    // and its options, and its operation is not supported (a camera without absolute moves, say).
+    bool absoluteMoves = true;
+    bool relativeMoves = true;
+    bool continuousMoves = true;
 };
 
 // The simulated camera as an ONVIF device (Profile S: device, media and PTZ services over SOAP 1.2),
@@ -132,6 +137,21 @@ private:
     // Tour id's PresetTour element (element names it, such as "tptz:PresetTour") as the tour is in setup.
     std::string PresetTourXml(const char* element, const CameraSetup& setup, std::size_t id,
                               bool touring) const;
+    Answer ContinuousMove(const pugi::xml_node&, const Peer&);
+    Answer RelativeMove(const pugi::xml_node&, const Peer&);
+    Answer SetHomePosition(const pugi::xml_node&, const Peer&);
+    Answer GotoHomePosition(const pugi::xml_node&, const Peer&);
+    // Stop's halt of the axes it names (PanTilt, Zoom: each true when left out); a fault for a value that
+    // is no boolean, nothing halted then.
+    std::optional<Answer> HaltAsked(const pugi::xml_node& request);
+    // The node's and the options' relative, continuous and speed spaces, as the moves on offer have them.
+    std::string MotionSpacesXml() const;
+    // The configuration's defaults for those spaces, its DefaultPTZSpeed and DefaultPTZTimeout.
+    std::string MotionDefaultsXml() const;
+    // The range of a continuous move's Timeout, as the configuration options declare it.
+    std::string TimeoutRangeXml() const;
+    // Leaves the operations of the kinds of moves that are off out of the table.
+    void DropMovesNotOffered();
 
     // A fault unless the request names the camera's one profile.
     std::optional<Answer> CheckProfile(const pugi::xml_node& request) const;
@@ -152,6 +172,8 @@ private:
     RequestLog& log_;
     const PositionMapping mapping_;
     std::map<std::pair<std::string, std::string>, Operation> operations_;
+    std::mutex homeMutex_;
+    PtzPosition home_;  // set by SetHomePosition, kept for the face's life
 
     std::unique_ptr<CameraHttpServer> http_;
     std::unique_ptr<DigestGate> digest_;  // with settings_.httpDigest

@@ -102,7 +102,7 @@ TEST_F(OnvifFace, AnswersWhatItCannotUseWithTheStandardFaults) {
         {"SOAP 1.1",
          R"(<e:Envelope xmlns:e="http://schemas.xmlsoap.org/soap/envelope/"><e:Body/></e:Envelope>)", 400,
          "s:VersionMismatch"},
-        {"unknown operation", Signed("<tptz:ContinuousMove/>"), 500, "ter:ActionNotSupported"},
+        {"unknown operation", Signed("<tptz:GeoMove/>"), 500, "ter:ActionNotSupported"},
         {"an operation of another namespace",
          Signed(R"(<GetProfiles xmlns="http://www.onvif.org/ver20/media/wsdl"/>)"), 500,
          "ter:ActionNotSupported"},

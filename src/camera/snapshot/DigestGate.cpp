@@ -1,4 +1,4 @@
-#include "http/DigestGate.h"
+#include "snapshot/DigestGate.h"
 
 #include <httplib.h>
 
