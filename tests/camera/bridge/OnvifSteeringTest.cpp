@@ -128,6 +128,10 @@ TEST_F(OnvifSteering, ARelativeOnlyCameraIsSteeredToEachTargetByRelativeMoves) {
     }
     EXPECT_EQ(camera_->CountRequests("onvif.AbsoluteMove"), 0u);
     EXPECT_GE(camera_->CountRequests("onvif.RelativeMove"), 4u);
+    // Nor can the operator turn it continuously.
+    const json turn = Call("ptz.moveContinuously", {{"speed", {10, 0, 0}}});
+    EXPECT_EQ(ErrorCode(turn), camera::RpcDeviceFailure);
+    EXPECT_NE(turn.dump().find("no continuous pan and tilt"), std::string::npos) << turn;
 }
 
 TEST_F(OnvifSteering, AContinuousOnlyCameraIsSteeredWithinToleranceByItsStatus) {
