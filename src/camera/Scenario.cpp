@@ -99,11 +99,8 @@ bool ScenarioPresetWriter::Write(const CameraSetup& setup, std::string* error) c
         *error = "scenario " + path_ + ": is no JSON object any more";
         return false;
     }
-    const bool defaultTours = !document.contains("presets") && !document.contains("tours");
     document["presets"] = nlohmann::ordered_json(PresetTableJson(setup.presets));
-    if (defaultTours) {
-        document["tours"] = nlohmann::ordered_json(TourTableJson(setup.tours));
-    }
+    document["tours"] = nlohmann::ordered_json(TourTableJson(setup.tours));
     struct stat status {};
     const mode_t mode = stat(target.c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
     return WriteFileAtomically(

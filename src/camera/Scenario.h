@@ -29,10 +29,9 @@ struct Scenario {
     static std::optional<Scenario> Parse(const std::string& text, std::string* error);
 };
 
-// Writes the camera's presets back into the scenario file it started from (--scenario-writable): the file
-// is read again, its "presets" replaced and the whole written to a temporary file beside it that is renamed
-// over it. Its other members keep their values and their order. A file with neither "presets" nor "tours"
-// ran the default tours over the default presets; it gets the tours as well, so that it starts this camera.
+// Writes the camera's presets and tours back into the scenario file it started from (--scenario-writable):
+// the file is read again, its "presets" and "tours" replaced and the whole written to a temporary file beside
+// it that is renamed over it. Its other members keep their values and their order.
 class ScenarioPresetWriter {
 public:
     explicit ScenarioPresetWriter(std::string path) : path_(std::move(path)) {}

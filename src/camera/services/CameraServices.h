@@ -52,8 +52,8 @@ public:
     void TurnContinuously(const PtzVelocity& speed, PtzModel::Clock::duration timeout);
     void HaltAxes(bool panTilt, bool zoom);
 
-    // Preset and tour editing for the other faces, through the same model and, for presets, the same keeper
-    // as ptz.setPreset and its kin. Tours are not kept: they last while the camera runs.
+    // Preset and tour editing for the other faces, through the same model and the same keeper as
+    // ptz.setPreset and its kin.
     enum class PresetEdit { Done, NoSuchPreset, PresetInTour, TooManyPresets, NameTaken, Moving };
     struct PresetSave {
         int32_t number = 0;  // 0: a new preset under the first free number
@@ -84,6 +84,8 @@ private:
     RpcReply PresetReply(PtzModel::PresetCommand result, int32_t index, std::unique_lock<std::mutex>& lock);
     // Hands a done preset change to the keeper; unlocks lock.
     void KeepPresets(std::unique_lock<std::mutex>& lock);
+    // The same for a tour edit that is done; unlocks lock.
+    PtzModel::TourEdit KeepTours(PtzModel::TourEdit result, std::unique_lock<std::mutex>& lock);
     // configManager
     RpcReply GetConfig(const RpcCall& call);
     // keloMiraControl

@@ -85,18 +85,26 @@ CameraServices::PresetEdit CameraServices::RemovePreset(int32_t number) {
 }
 
 PtzModel::TourEdit CameraServices::AddTour(std::string name, int32_t* tourId) {
-    std::lock_guard lock(mutex_);
-    return model_.AddTour(std::move(name), tourId);
+    std::unique_lock lock(mutex_);
+    return KeepTours(model_.AddTour(std::move(name), tourId), lock);
 }
 
 PtzModel::TourEdit CameraServices::ReplaceTour(int32_t tourId, Tour tour) {
-    std::lock_guard lock(mutex_);
-    return model_.ReplaceTour(tourId, std::move(tour), PtzModel::Clock::now());
+    std::unique_lock lock(mutex_);
+    return KeepTours(model_.ReplaceTour(tourId, std::move(tour), PtzModel::Clock::now()), lock);
 }
 
 PtzModel::TourEdit CameraServices::RemoveTour(int32_t tourId) {
-    std::lock_guard lock(mutex_);
-    return model_.RemoveTour(tourId, PtzModel::Clock::now());
+    std::unique_lock lock(mutex_);
+    return KeepTours(model_.RemoveTour(tourId, PtzModel::Clock::now()), lock);
+}
+
+PtzModel::TourEdit CameraServices::KeepTours(PtzModel::TourEdit result, std::unique_lock<std::mutex>& lock) {
+    // The keeper writes the tours beside the presets: a file whose tours named a preset removed since would
+    // not load again.
+    if (result == PtzModel::TourEdit::Done)
+        KeepPresets(lock);
+    return result;
 }
 
 }  // namespace kelomira::camera

@@ -443,7 +443,10 @@ TEST_F(CameraServices, PresetChangesGoIntoTheScenarioFileOnlyWhenWritable) {
         auto original = nlohmann::ordered_json::parse(scenario);
         ASSERT_TRUE(written.is_object()) << text;
         EXPECT_EQ(json(written["presets"]), table);
+        // The tours are written out in full: the same tours, their defaults spelt out.
+        EXPECT_EQ(json(written["tours"]), camera::TourTableJson(camera_->Services()->Setup().tours));
         original["presets"] = written["presets"];
+        original["tours"] = written["tours"];
         EXPECT_EQ(written, original) << "every other member as it was, in its place";
         struct stat status {};
         ASSERT_EQ(stat(scenarioPath_.c_str(), &status), 0);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "OnvifFaceFixture.h"
+#include "Scenario.h"
 #include "onvif/face/FaceXml.h"
 
 namespace kelomira::testing {
@@ -175,6 +176,18 @@ TEST_F(OnvifFacePresets, ATourIsCreatedFilledRunAndRemoved) {
     EXPECT_EQ(camera_->Services()->Setup().tours.size(), 2u);
     EXPECT_EQ(Rpc("configManager", "getConfig", R"({"name":"PtzMovement"})")["params"]["table"]["Action"],
               "None");
+
+    // The tours are kept with the presets: the file starts the camera with them as they were left, and never
+    // with a tour whose preset has gone since.
+    std::string error;
+    const std::optional<camera::Scenario> kept = camera::Scenario::Load(scenario_.string(), &error);
+    ASSERT_TRUE(kept) << error;
+    const std::vector<camera::Tour>& now = camera_->Services()->Setup().tours;
+    ASSERT_EQ(kept->setup.tours.size(), now.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(kept->setup.tours[i].name, now[i].name);
+        EXPECT_EQ(kept->setup.tours[i].points.size(), now[i].points.size());
+    }
 }
 
 TEST_F(OnvifFacePresets, TheNodeAndTheOptionsSayWhatIsImplemented) {
