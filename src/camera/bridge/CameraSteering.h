@@ -41,6 +41,12 @@ public:
     // not there within the settings' bound, a failed request or a raised stop ends with Stop and a failure.
     onvif::Result<onvif::Done> MoveTo(const onvif::GenericPosition& target, StopSignal& stop);
 
+    // Whether MoveTo returns as soon as the camera took the move: absolute moves only (or none of zoom).
+    bool AtOnce() const {
+        return ways_.panTilt == MoveWay::Absolute && ways_.zoom != MoveWay::Relative &&
+               ways_.zoom != MoveWay::Continuous;
+    }
+
     // Whether at lies within the tolerances of target (zoom only where the camera moves it).
     bool Reached(const onvif::GenericPosition& at, const onvif::GenericPosition& target) const;
 

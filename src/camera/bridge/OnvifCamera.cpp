@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "LoginProof.h"
@@ -138,6 +139,7 @@ void OnvifCamera::Shutdown() {
             moveStop_->Raise();  // a continuous move to a position ends with the server
         }
     }
+    steeredMove_.Join();
     if (sweep_) {
         sweep_->Shutdown();
     }
@@ -242,8 +244,20 @@ RpcReply OnvifCamera::MoveAbsolutely(const RpcCall& call) {
         return InvalidParams("The position lies outside the camera's limits");
     }
     const std::shared_ptr<StopSignal> stop = NewMove();
-    if (Result<onvif::Done> moved = steering_->MoveTo(mapping_.ToGeneric(*target), *stop); !moved) {
-        return DeviceFailure(moved.Error());
+    const onvif::GenericPosition generic = mapping_.ToGeneric(*target);
+    if (steering_->AtOnce()) {
+        if (Result<onvif::Done> moved = steering_->MoveTo(generic, *stop); !moved) {
+            return DeviceFailure(moved.Error());
+        }
+    } else {
+        // Relative and continuous steering take as long as the camera does: the reply goes out at once, as
+        // a camera answers a move, and the panel's view box follows the camera on its way. A failure stops
+        // the camera where it is.
+        steeredMove_.Start([this, generic, stop] {
+            if (Result<onvif::Done> moved = steering_->MoveTo(generic, *stop); !moved && !stop->Raised()) {
+                std::fprintf(stderr, "kelomira-camera: %s\n", moved.Error().c_str());
+            }
+        });
     }
     std::lock_guard lock(mutex_);
     movement_ = {"None", 0};
@@ -479,7 +493,7 @@ RpcReply OnvifCamera::GetPtzCoordinate(const RpcCall& call) {
 }
 
 RpcReply OnvifCamera::StartGenerate(const RpcCall&) {
-    tourRunner_->Stop();
+    NewMove();  // the sweep takes the camera from a tour or a steered move
     sweep_->Start();
     return RpcReply::Result();
 }

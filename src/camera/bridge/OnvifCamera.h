@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/CameraBackend.h"
+#include "bridge/BackgroundMove.h"
 #include "bridge/BridgeSettings.h"
 #include "bridge/CameraSteering.h"
 #include "bridge/OnvifBridgeOptions.h"
@@ -86,6 +87,7 @@ private:
     std::vector<std::string> tourTokens_;  // the camera's preset tours, by our tour id
     MovementFunction movement_;
     std::shared_ptr<StopSignal> moveStop_;
+    BackgroundMove steeredMove_;  // last: its thread ends before what it uses goes
 };
 
 }  // namespace kelomira::camera::bridge

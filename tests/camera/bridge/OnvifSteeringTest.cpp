@@ -145,25 +145,27 @@ TEST_F(OnvifSteering, AContinuousOnlyCameraIsSteeredWithinToleranceByItsStatus) 
         SCOPED_TRACE(target.pan);
         const json reply = Call("ptz.moveAbsolutely", {{"position", {target.pan, target.tilt, target.zoom}}});
         ASSERT_EQ(reply["result"], true) << reply;
-        // The reply comes once the camera is there, stopped within the default tolerances.
-        EXPECT_TRUE(WaitUntil([&] { return CameraStands(); }, 1s));
-        EXPECT_TRUE(CloseTo(CameraAt(), target, 0.5 + 1e-6, 0.1 + 1e-6));
+        // The reply goes out at once; the camera stops within the default tolerances of the target.
+        EXPECT_TRUE(
+            WaitUntil([&] { return CameraStands() && CloseTo(CameraAt(), target, 0.5 + 1e-6, 0.1 + 1e-6); }));
     }
     EXPECT_EQ(camera_->CountRequests("onvif.AbsoluteMove") + camera_->CountRequests("onvif.RelativeMove"),
               0u);
     EXPECT_GT(camera_->CountRequests("onvif.ContinuousMove"), 2u);
 }
 
-TEST_F(OnvifSteering, AContinuousMoveThatIsNotThereInTimeStopsTheCameraAndFails) {
+TEST_F(OnvifSteering, AContinuousMoveThatIsNotThereInTimeStopsTheCamera) {
     ASSERT_NO_FATAL_FAILURE(
         StartCameraMoving("continuous", R"({"speeds": {"pan": 5, "tilt": 5, "zoom": 1}})"));
     ASSERT_TRUE(StartBridge(R"({"steering": {"timeoutMs": 300}})", CameraUrl()));
     const auto started = std::chrono::steady_clock::now();
     const json reply = Call("ptz.moveAbsolutely", {{"position", {300, 30, 1}}});
-    EXPECT_EQ(ErrorCode(reply), camera::RpcDeviceFailure) << reply;
-    EXPECT_NE(reply.dump().find("within 300 ms"), std::string::npos) << reply;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    EXPECT_TRUE(CameraStands()) << "stopped where it was";
+    EXPECT_EQ(reply["result"], true) << "answered at once, as a camera answers a move: " << reply;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    ASSERT_TRUE(WaitUntil([&] { return camera_->CountRequests("onvif.Stop") >= 1 && CameraStands(); }))
+        << "stopped once the bound passed";
+    EXPECT_GT(std::chrono::steady_clock::now() - started, 300ms);
+    EXPECT_FALSE(CloseTo(CameraAt(), {300, 30, 1}, 0.5, 0.1)) << "short of the target, where it was";
     const double pan = CameraAt().pan;
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(CameraAt().pan, pan);
