@@ -12,9 +12,13 @@ struct CornerShare {
     double width = 0;
     double height = 0;
 
+    bool Empty() const { return !(width > 0) || !(height > 0); }
+    double Across() const { return Empty() ? 0 : width; }
+    double Down() const { return Empty() ? 0 : height; }
+
     // How far a point lies outside the corner, by the farther of its two distances; 0 inside it.
     double Clearance(double fromSide, double fromEnd) const {
-        if (!(width > 0) || !(height > 0)) {
+        if (Empty()) {
             return std::numeric_limits<double>::infinity();
         }
         return std::max({fromSide - width, fromEnd - height, 0.0});
@@ -35,10 +39,10 @@ struct TextCorners {
     // The most of any row (across) or column (down) of a picture that is left out: neighbours must overlap
     // by more than this for their pictures to close the gaps.
     double WidestAcross() const {
-        return std::max(topLeft.width + topRight.width, bottomLeft.width + bottomRight.width);
+        return std::max(topLeft.Across() + topRight.Across(), bottomLeft.Across() + bottomRight.Across());
     }
     double TallestDown() const {
-        return std::max(topLeft.height + bottomLeft.height, topRight.height + bottomRight.height);
+        return std::max(topLeft.Down() + bottomLeft.Down(), topRight.Down() + bottomRight.Down());
     }
     // How far the point at u across and v down (shares of the picture, from its top left) lies from the
     // nearest corner left out: 0 in one, infinity without any.
