@@ -29,7 +29,7 @@ struct CornerShare {
 // panorama leaves out: its neighbours in the sweep grid saw those places without text. The default makes
 // room for the usual places, date and time at the top left and a title at the bottom left or right.
 struct TextCorners {
-    CornerShare topLeft{0.45, 0.15};
+    CornerShare topLeft{0.45, 0.2};
     CornerShare topRight;
     CornerShare bottomLeft{0.25, 0.1};
     CornerShare bottomRight{0.25, 0.1};

@@ -21,7 +21,14 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr const char* kQuickCamera = R"({"speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}})";
+// Quick to move, and pictures small enough for a sweep of the default grid to take a second or two.
+constexpr const char* kQuickCamera = R"({"speeds": {"pan": 3600, "tilt": 3600, "zoom": 600},
+                                         "snapshot": {"width": 320, "height": 180}})";
+// The same with its own panorama at the size the bridge composes its panorama in the caption tests, so that
+// the labels the pictures show are those of the scene drawn at that size.
+constexpr const char* kQuickCameraOfSmallPanorama =
+    R"({"speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}, "snapshot": {"width": 320, "height": 180},
+        "panorama": {"width": 1200, "height": 300}})";
 
 class OnvifSweepPicture : public BridgeFixture {
 protected:
@@ -165,8 +172,8 @@ double Correlation(const std::vector<double>& cellsA, const std::vector<double>&
 // A caption pixel: on the panorama, a pixel off the scene by more than kCaptionDifference in a channel, where
 // the scene is flat (each channel within kFlatness) for kFlatRadius pixels round. The caption's dark box
 // (20, 30, 50) and white text are off the sky and the fields by 100 and more, and a caption blended in at a
-// third still by 40; a panorama without captions has no such pixel (measured: none of the 1.44 million),
-// one with every picture's caption some 20000.
+// third still by 40; a panorama without captions has no such pixel (measured: none of the 360000), one
+// with every picture's caption some 5000.
 constexpr int kCaptionDifference = 40;
 constexpr int kFlatRadius = 3;
 constexpr int kFlatness = 12;
@@ -180,7 +187,7 @@ struct CaptionCase {
 class OnvifSweepCaptions : public OnvifSweepPicture, public ::testing::WithParamInterface<CaptionCase> {};
 
 TEST_P(OnvifSweepCaptions, TheCamerasCaptionStaysOutOfThePanorama) {
-    StartDevice(kQuickCamera);
+    StartDevice(kQuickCameraOfSmallPanorama);
     std::optional<DecodedJpeg> panorama = SweepPanorama(GetParam().settings);
     ASSERT_TRUE(panorama);
     // The scene as the camera's pictures show it, without the caption: the simulator's own panorama, at
@@ -215,7 +222,7 @@ TEST_P(OnvifSweepCaptions, TheCamerasCaptionStaysOutOfThePanorama) {
         }
     }
     if (GetParam().captionsShow) {
-        EXPECT_GT(captionPixels, 5000) << "the captions the test looks for";
+        EXPECT_GT(captionPixels, 2000) << "the captions the test looks for";
     } else {
         EXPECT_EQ(captionPixels, 0);
     }
@@ -225,14 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
     Corners, OnvifSweepCaptions,
     ::testing::Values(
         // Every picture whole, on the grid of a quarter's overlap: the panorama as it was composed before.
-        CaptionCase{"EveryCornerKept", R"({"sweep": {"pollMs": 5, "dwellMs": 0, "textCorners": {}}})", true},
-        CaptionCase{"TheDefaultCornersLeftOut", R"({"sweep": {"pollMs": 5, "dwellMs": 0}})", false}),
+        CaptionCase{
+            "EveryCornerKept",
+            R"({"sweep": {"pollMs": 5, "dwellMs": 0, "textCorners": {}}, "panorama": {"width": 1200, "height": 300}})",
+            true},
+        CaptionCase{"TheDefaultCornersLeftOut",
+                    R"({"sweep": {"pollMs": 5, "dwellMs": 0}, "panorama": {"width": 1200, "height": 300}})",
+                    false}),
     [](const ::testing::TestParamInfo<CaptionCase>& info) { return info.param.name; });
 
-// Aligned, the live picture's edges and those of the panorama under its box correlate by 0.93 to 1.00 at
-// the positions below; shifted by half the box across, down or both, by -0.6 to 0.45. Between, with room
+// Aligned, the live picture's edges and those of the panorama under its box correlate by 0.87 to 0.99 at
+// the positions below; shifted by half the box across, down or both, by -0.28 to 0.35. Between, with room
 // either way:
-constexpr double kAligned = 0.75;
+constexpr double kAligned = 0.65;
 
 TEST_F(OnvifSweepPicture, TheBoxAfterASweepLiesOverWhatTheCameraSees) {
     StartDevice(kQuickCamera);
