@@ -171,12 +171,50 @@ private:
             return true;
         }
         return Object("sweep", *found) &&
-               KnownKeys("sweep", *found, {"columns", "rows", "settleTimeoutMs", "pollMs", "dwellMs"}) &&
+               KnownKeys("sweep", *found,
+                         {"columns", "rows", "settleTimeoutMs", "pollMs", "dwellMs", "textCorners"}) &&
                Int(*found, "columns", "sweep.columns", 1, 64, sweep.columns) &&
                Int(*found, "rows", "sweep.rows", 1, 32, sweep.rows) &&
                Int(*found, "settleTimeoutMs", "sweep.settleTimeoutMs", 1, 600000, sweep.settleTimeoutMs) &&
                Int(*found, "pollMs", "sweep.pollMs", 1, 10000, sweep.pollMs) &&
-               Int(*found, "dwellMs", "sweep.dwellMs", 0, 60000, sweep.dwellMs);
+               Int(*found, "dwellMs", "sweep.dwellMs", 0, 60000, sweep.dwellMs) &&
+               Corners(*found, sweep.textCorners);
+    }
+
+    // Given, the corners named are all that is left out.
+    bool Corners(const json& sweep, TextCorners& corners) {
+        auto found = sweep.find("textCorners");
+        if (found == sweep.end()) {
+            return true;
+        }
+        const std::string field = "sweep.textCorners";
+        if (!Object(field, *found) ||
+            !KnownKeys(field, *found, {"topLeft", "topRight", "bottomLeft", "bottomRight"})) {
+            return false;
+        }
+        corners = TextCorners::None();
+        const std::pair<const char*, CornerShare*> named[] = {{"topLeft", &corners.topLeft},
+                                                              {"topRight", &corners.topRight},
+                                                              {"bottomLeft", &corners.bottomLeft},
+                                                              {"bottomRight", &corners.bottomRight}};
+        for (const auto& [name, corner] : named) {
+            auto value = found->find(name);
+            if (value == found->end()) {
+                continue;
+            }
+            if (!value->is_array() || value->size() != 2 || !(*value)[0].is_number() ||
+                !(*value)[1].is_number() || !((*value)[0].get<double>() >= 0) ||
+                !((*value)[0].get<double>() <= 0.5) || !((*value)[1].get<double>() >= 0) ||
+                !((*value)[1].get<double>() <= 0.5)) {
+                return Fail(field + "." + name, "must be two shares of the picture from 0 to 0.5");
+            }
+            *corner = {(*value)[0].get<double>(), (*value)[1].get<double>()};
+        }
+        // Neighbours can only fill in what leaves enough of each picture.
+        if (corners.WidestAcross() > 0.75 || corners.TallestDown() > 0.75) {
+            return Fail(field, "leave out more than three quarters of a picture's width or height");
+        }
+        return true;
     }
 
     bool Panorama(const json& document, BridgeSettings& settings) {

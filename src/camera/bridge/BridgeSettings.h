@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/TextCorners.h"
 #include "services/CameraSetup.h"
 
 namespace kelomira::camera::bridge {
@@ -26,6 +27,7 @@ struct SweepSettings {
     int settleTimeoutMs = 20000;  // for the camera to stand at a grid position
     int pollMs = 200;             // between GetStatus requests while it moves
     int dwellMs = 300;            // after it stands, before the picture: lets the image settle
+    TextCorners textCorners;      // left out of each picture
 };
 
 // How the bridge steers a camera without absolute moves, and what our continuous speeds are to it.

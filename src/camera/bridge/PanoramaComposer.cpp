@@ -8,12 +8,16 @@ namespace kelomira::camera::bridge {
 namespace {
 
 constexpr Rgb kUncovered{128, 128, 128};
+// Over this share of the picture next to a corner left out, a picture gives way to its neighbours, so the
+// cut leaves no seam.
+constexpr double kCornerFeather = 0.1;
 
 }  // namespace
 
-PanoramaComposer::PanoramaComposer(int width, int height)
+PanoramaComposer::PanoramaComposer(int width, int height, const TextCorners& leftOut)
     : width_(width),
       height_(height),
+      leftOut_(leftOut),
       colour_(static_cast<std::size_t>(width) * height * 3, 0.0f),
       weight_(static_cast<std::size_t>(width) * height, 0.0f) {}
 
@@ -44,9 +48,14 @@ void PanoramaComposer::Add(const RgbImage& picture, const FrameArea& area) {
                 if (u < 0 || u >= 1) {
                     continue;
                 }
+                const double clearance = leftOut_.Clearance(u, v);
+                if (clearance <= 0) {
+                    continue;
+                }
                 const int sourceX = std::min(picture.Width() - 1, static_cast<int>(u * picture.Width()));
                 // Never quite zero, so a pixel that only one picture's edge covers still shows it.
-                const float weight = static_cast<float>(std::min(u, 1 - u) * vWeight + 1e-4);
+                const float weight = static_cast<float>(
+                    std::min(u, 1 - u) * vWeight * std::min(1.0, clearance / kCornerFeather) + 1e-4);
                 const std::size_t at = static_cast<std::size_t>(y) * width_ + x;
                 const uint8_t* source = row + static_cast<std::size_t>(sourceX) * 3;
                 colour_[at * 3] += weight * source[0];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bridge/PictureSize.h"
+#include "bridge/TextCorners.h"
 #include "panorama/RgbImage.h"
 #include "services/Projection.h"
 
@@ -13,11 +14,12 @@ namespace kelomira::camera::bridge {
 // (4800 x 1200 units, stretched to the picture's size) that its field of view covers by the projection.
 // Where pictures overlap they are feathered: each pixel weighs by its distance from its picture's edges, so
 // seams fade instead of showing. Pan wraps: an area reaching over the frame's left or right edge goes on at
-// the other.
+// the other. The corners where the camera writes its text are left out of every picture, and the feathering
+// fades towards them as towards the picture's edges.
 class PanoramaComposer {
 public:
     // width and height must be positive.
-    PanoramaComposer(int width, int height);
+    PanoramaComposer(int width, int height, const TextCorners& leftOut = TextCorners::None());
 
     void Add(const RgbImage& picture, const FrameArea& area);
     // How many of the panorama's pixels area spans each way (at least one): a picture of that size or larger
@@ -29,6 +31,7 @@ public:
 private:
     int width_;
     int height_;
+    TextCorners leftOut_;
     std::vector<float> colour_;  // weighted sums, three per pixel
     std::vector<float> weight_;
 };

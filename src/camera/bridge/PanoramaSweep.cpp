@@ -108,7 +108,7 @@ void PanoramaSweep::Run(std::shared_ptr<StopSignal> stop) {
     }
     const std::vector<PtzPosition> grid = SweepGrid(mapping_, settings_.sweep);
     const PtzLimits limits = mapping_.Limits();
-    PanoramaComposer composer(settings_.panoramaWidth, settings_.panoramaHeight);
+    PanoramaComposer composer(settings_.panoramaWidth, settings_.panoramaHeight, settings_.sweep.textCorners);
     for (std::size_t i = 0; i < grid.size(); ++i) {
         if (onvif::Result<onvif::Done> moved = steering_.MoveTo(mapping_.ToGeneric(grid[i]), *stop); !moved) {
             if (stop->Raised()) {

@@ -9,14 +9,16 @@ namespace kelomira::camera::bridge {
 
 namespace {
 
-// Neighbouring pictures share this part of their width or height.
+// Neighbouring pictures share at least this part of their width or height.
 constexpr double kOverlap = 0.25;
+// And this much more than the text corners leave out of a row or column, to feather across.
+constexpr double kOverlapPastCorners = 0.05;
 
-// count centres that cover [first, last] with pictures of the given extent.
-std::vector<double> Spread(double first, double last, double extent, int count, bool circle) {
+// count centres that cover [first, last] with pictures of the given extent, sharing overlap of it.
+std::vector<double> Spread(double first, double last, double extent, double overlap, int count, bool circle) {
     const double span = last - first;
     if (count <= 0) {
-        const double step = extent * (1 - kOverlap);
+        const double step = extent * (1 - overlap);
         count = circle ? static_cast<int>(std::ceil(span / step))
                        : (span <= extent ? 1 : static_cast<int>(std::ceil((span - extent) / step)) + 1);
         count = std::max(count, 1);
@@ -44,9 +46,14 @@ std::vector<PtzPosition> SweepGrid(const onvif::PositionMapping& mapping, const 
     const double panLast = std::max(mapping.pan.oursAtLow, mapping.pan.oursAtHigh);
     const bool circle = panLast - panFirst >= 360 - 1e-9;
     const PtzLimits limits = mapping.Limits();
+    // Along a row, a neighbour fills in what the text corners leave out of a picture; down a column (at the
+    // ends of a pan range short of the circle), the one above or below.
+    const double across = std::max(kOverlap, settings.textCorners.WidestAcross() + kOverlapPastCorners);
+    const double down = std::max(kOverlap, settings.textCorners.TallestDown() + kOverlapPastCorners);
     const std::vector<double> pans =
-        Spread(panFirst, circle ? panFirst + 360 : panLast, width, settings.columns, circle);
-    const std::vector<double> tilts = Spread(limits.tiltMin, limits.tiltMax, height, settings.rows, false);
+        Spread(panFirst, circle ? panFirst + 360 : panLast, width, across, settings.columns, circle);
+    const std::vector<double> tilts =
+        Spread(limits.tiltMin, limits.tiltMax, height, down, settings.rows, false);
     std::vector<PtzPosition> grid;
     for (double tilt : tilts) {
         for (double pan : pans) {

@@ -60,9 +60,12 @@ TEST(PositionMapping, MapsEachAxisLinearlyBetweenTheCamerasRangeAndOurUnits) {
 }
 
 TEST(SweepGrid, CoversThePanAndTiltRangesWithOverlappingViews) {
-    // At zoom 1 a view is 60 by 33.75 degrees: 8 columns round the circle, 4 rows down 90 degrees of tilt.
+    // At zoom 1 a view is 60 by 33.75 degrees: 8 columns round the circle, 4 rows down 90 degrees of tilt,
+    // for pictures without text to leave out.
     const PositionMapping mapping;
-    const std::vector<PtzPosition> grid = camera::bridge::SweepGrid(mapping, {});
+    camera::bridge::SweepSettings whole;
+    whole.textCorners = camera::bridge::TextCorners::None();
+    const std::vector<PtzPosition> grid = camera::bridge::SweepGrid(mapping, whole);
     ASSERT_EQ(grid.size(), 32u);
     EXPECT_NEAR(grid[0].pan, 22.5, 1e-9);
     EXPECT_NEAR(grid[1].pan, 67.5, 1e-9);
@@ -77,7 +80,7 @@ TEST(SweepGrid, CoversThePanAndTiltRangesWithOverlappingViews) {
     PositionMapping partial;
     partial.pan = {-1, 1, -90, 90};
     partial.zoom = {0, 1, 2, 10};
-    const std::vector<PtzPosition> narrow = camera::bridge::SweepGrid(partial, {});
+    const std::vector<PtzPosition> narrow = camera::bridge::SweepGrid(partial, whole);
     ASSERT_FALSE(narrow.empty());
     EXPECT_NEAR(narrow.front().pan, 360 - 90 + 15, 1e-9) << "the first view starts at the range's end";
     EXPECT_EQ(narrow.front().zoom, 2);

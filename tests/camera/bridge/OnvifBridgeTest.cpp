@@ -159,10 +159,11 @@ TEST_F(OnvifBridge, SweepComposesThePanoramaOfWhatTheCameraSees) {
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }), 0)
         << "progress counted the grid";
-    // The default grid: 8 columns round the circle, 4 rows down the tilt range, a picture at each.
-    EXPECT_EQ(Device().CountRequests("onvif.AbsoluteMove"), 32u + 1u) << "and back to where it stood";
+    // The default grid: 14 columns round the circle (overlapping over the text corners), 4 rows down the
+    // tilt range, a picture at each.
+    EXPECT_EQ(Device().CountRequests("onvif.AbsoluteMove"), 56u + 1u) << "and back to where it stood";
     // Each picture is two requests: the digest challenge, then the answer to it.
-    EXPECT_EQ(Device().CountRequests("http.get"), 2u * 32u);
+    EXPECT_EQ(Device().CountRequests("http.get"), 2u * 56u);
     EXPECT_TRUE(Eventually([&] {
         const camera::PtzPosition now = Device().Services()->PositionNow();
         return std::abs(now.pan - 180) < 1e-6 && std::abs(now.tilt - 30) < 1e-6;
@@ -179,7 +180,7 @@ TEST_F(OnvifBridge, SweepComposesThePanoramaOfWhatTheCameraSees) {
     ASSERT_EQ(panorama->height, 600);
 
     // Placed through the projection, the pictures rebuild the scene the camera would stitch itself: on the
-    // whole close to its own panorama, though each picture carries its caption and JPEG's losses.
+    // whole close to its own panorama, though with JPEG's losses.
     const camera::CameraSetup& setup = Device().Services()->Setup();
     const camera::RgbImage truth = camera::RenderPanorama(2400, 600, setup.limits, setup.presets);
     double difference = 0;

@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr const char* kQuickCamera = R"({"speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}})";
+constexpr const char* kQuickSteeredCamera = R"({"speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}})";
 
 template <typename Check>
 bool WaitUntil(Check check, std::chrono::milliseconds timeout = 5s) {
@@ -113,7 +113,7 @@ TEST(SteeringLogic, TheSettingsTakeTheSteeringAndRefuseWhatTheyDoNotKnow) {
 }
 
 TEST_F(OnvifSteering, ARelativeOnlyCameraIsSteeredToEachTargetByRelativeMoves) {
-    ASSERT_NO_FATAL_FAILURE(StartCameraMoving("relative", kQuickCamera));
+    ASSERT_NO_FATAL_FAILURE(StartCameraMoving("relative", kQuickSteeredCamera));
     ASSERT_TRUE(StartBridge("", CameraUrl()));
     // From (180, 30, 1): the short way round the seam, then across it and the whole tilt range, which one
     // translation cannot span.
@@ -189,7 +189,7 @@ TEST_F(OnvifSteering, ACameraThatCannotMoveIsRefusedAtStartNamingWhatItLacks) {
 }
 
 TEST_F(OnvifSteering, ASweepOnARelativeOnlyCameraComposesItsPanorama) {
-    ASSERT_NO_FATAL_FAILURE(StartCameraMoving("relative", kQuickCamera));
+    ASSERT_NO_FATAL_FAILURE(StartCameraMoving("relative", kQuickSteeredCamera));
     ASSERT_TRUE(
         StartBridge(R"({"sweep": {"columns": 3, "rows": 2, "pollMs": 5, "dwellMs": 0}})", CameraUrl()));
     ASSERT_EQ(Call("keloMiraControl.startGenerateKeloMira")["result"], true);
@@ -229,7 +229,7 @@ TEST_F(OnvifSteering, TheOperatorsContinuousMoveTurnsTheCameraUntilTheStop) {
 }
 
 TEST_F(OnvifSteering, PresetsSavedRenamedAndDeletedAreTheCamerasOwn) {
-    StartDevice(kQuickCamera);
+    StartDevice(kQuickSteeredCamera);
     ASSERT_TRUE(StartBridge(""));
     camera::onvif::OnvifClient face({FaceUrl(), kTestUser, kOnvifPassword, {}});
     ASSERT_TRUE(face.Connect());
