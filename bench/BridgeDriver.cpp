@@ -2,11 +2,11 @@
 // panel logged in to the bridge:
 // - a click on the panorama until the AbsoluteMove arrives at the face, against the npm "onvif" client's own
 //   absoluteMove round trip to the same face (bench/onvif-absolute-move.js, run here);
-// - a sweep of the default grid with the bridge's default settings, from the start of the generation until
-// the
-//   camera is sent back, against the sum of its moves' and snapshots' own times: each move of the sweep made
-//   again alone (AbsoluteMove, then GetStatus as fast as it answers until the camera stands) and each
-//   snapshot fetched alone.
+// - a sweep of the default grid, from the start of the generation until the camera is sent back, against the
+//   sum of its moves' and snapshots' own times: each move of the sweep made again alone (AbsoluteMove, then
+//   GetStatus as fast as it answers until the camera stands) and each snapshot fetched alone. The bridge has
+//   its default settings but for the dwell after each stand: that is a wait the settings ask for cameras
+//   whose picture trails their stop, and the simulator's picture does not.
 //
 // kelomira_bridge_driver --node-modules DIR [--out FILE] [--clicks N] [--bridge-settings FILE]: writes the
 // figures as JSON.
@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -203,7 +204,10 @@ int main(int argc, char** argv) {
         "http://127.0.0.1:" + std::to_string(device.Server().OnvifPort()) + "/onvif/device_service";
     request.onvifPassword = BenchCamera::kPassword;
     request.password = kBridgePassword;
-    request.settingsPath = options.bridgeSettings;
+    QTemporaryDir scratch;
+    const std::string noDwell = scratch.filePath("bridge.json").toStdString();
+    std::ofstream(noDwell) << R"({"sweep": {"dwellMs": 0}})";
+    request.settingsPath = options.bridgeSettings.empty() ? noDwell : options.bridgeSettings;
     std::string error;
     std::unique_ptr<camera::CameraServer> bridge = camera::StartOnvifBridge(std::move(request), &error);
     if (!bridge)

@@ -243,15 +243,18 @@ std::vector<Figure> MakeFigures() {
          .atMost = 3000.0});
 
     add({.section = kBridge,
-         .name = "a click on the panorama until the AbsoluteMove arrives at the camera's ONVIF face through the "
-                 "bridge, median",
+         .name =
+             "a click on the panorama until the AbsoluteMove arrives at the camera's ONVIF face through the "
+             "bridge, median",
          .key = "bridge/click/toFace/median",
          .unit = Millis,
          .referenceName = "the npm onvif client's own absoluteMove round trip to the same face, median",
          .referenceKey = "bridge/click/peerAbsoluteMove/median",
          .ratioAtMost = 2.0});
     add({.section = kBridge,
-         .name = "a sweep of the default grid through the bridge, default settings, until the camera is sent back",
+         .name =
+             "a sweep of the default grid through the bridge, default settings without the dwell, until the "
+             "camera is sent back",
          .key = "bridge/sweep/total",
          .unit = Millis,
          .referenceName = "the sum of its moves' and snapshots' own times, each made again alone",

@@ -25,7 +25,8 @@ struct SweepSettings {
     int columns = 0;
     int rows = 0;
     int settleTimeoutMs = 20000;  // for the camera to stand at a grid position
-    int pollMs = 200;             // between GetStatus requests while it moves
+    int pollMs = 50;              // between GetStatus requests while it moves: the sweep waits half of it
+                                  // on average past each stand
     int dwellMs = 300;            // after it stands, before the picture: lets the image settle
     TextCorners textCorners;      // left out of each picture
 };
