@@ -141,11 +141,12 @@ SweepTimes MeasureSweep(CKeloMiraDlg& view, BenchCamera& device) {
     times.totalMs = MillisBetween(start, moves.back().time);
     times.positions = static_cast<int>(moves.size()) - 1;
 
-    camera::onvif::OnvifClient client(
-        {"http://127.0.0.1:" + std::to_string(device.Server().OnvifPort()) + "/onvif/device_service",
-         "admin",
-         BenchCamera::kPassword,
-         {}});
+    camera::onvif::OnvifClient::Options face;
+    face.deviceUrl =
+        "http://127.0.0.1:" + std::to_string(device.Server().OnvifPort()) + "/onvif/device_service";
+    face.user = "admin";
+    face.password = BenchCamera::kPassword;
+    camera::onvif::OnvifClient client(std::move(face));
     if (!client.Connect())
         BenchSetupFailed("the driver's ONVIF client did not connect");
     const auto uri = client.GetSnapshotUri();

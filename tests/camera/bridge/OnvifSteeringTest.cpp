@@ -231,7 +231,11 @@ TEST_F(OnvifSteering, TheOperatorsContinuousMoveTurnsTheCameraUntilTheStop) {
 TEST_F(OnvifSteering, PresetsSavedRenamedAndDeletedAreTheCamerasOwn) {
     StartDevice(kQuickSteeredCamera);
     ASSERT_TRUE(StartBridge(""));
-    camera::onvif::OnvifClient face({FaceUrl(), kTestUser, kOnvifPassword, {}});
+    camera::onvif::OnvifClient::Options options;
+    options.deviceUrl = FaceUrl();
+    options.user = kTestUser;
+    options.password = kOnvifPassword;
+    camera::onvif::OnvifClient face(std::move(options));
     ASSERT_TRUE(face.Connect());
     const camera::onvif::PositionMapping mapping =
         camera::onvif::PositionMapping::ForLimits(Device().Services()->Setup().limits);

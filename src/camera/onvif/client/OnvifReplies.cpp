@@ -6,6 +6,7 @@
 
 #include "onvif/SoapFault.h"
 #include "onvif/SoapXml.h"
+#include "onvif/XsDuration.h"
 #include "rpc/RequestLog.h"
 
 namespace kelomira::camera::onvif {
@@ -149,32 +150,8 @@ std::vector<DeviceTour> ReadPresetTours(const pugi::xml_node& response) {
 }
 
 std::optional<long long> ReadDuration(std::string_view text) {
-    if (!text.starts_with("PT") || text.size() > 64) {
-        return std::nullopt;
-    }
-    double seconds = 0;
-    std::size_t at = 2;
-    while (at < text.size()) {
-        std::size_t end = at;
-        while (end < text.size() &&
-               (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) {
-            ++end;
-        }
-        if (end == at || end >= text.size()) {
-            return std::nullopt;
-        }
-        std::optional<double> value = ReadDouble(text.substr(at, end - at));
-        const char unit = text[end];
-        if (!value || (unit != 'H' && unit != 'M' && unit != 'S')) {
-            return std::nullopt;
-        }
-        seconds += *value * (unit == 'H' ? 3600 : unit == 'M' ? 60 : 1);
-        at = end + 1;
-    }
-    if (seconds > 86400.0 * 365) {
-        return std::nullopt;
-    }
-    return static_cast<long long>(seconds);
+    const std::optional<int64_t> ms = ReadXsDurationMs(text);
+    return ms ? std::optional<long long>(*ms / 1000) : std::nullopt;
 }
 
 }  // namespace kelomira::camera::onvif

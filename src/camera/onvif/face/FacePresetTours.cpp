@@ -2,6 +2,7 @@
 // RemovePresetTour over the PTZ model's tours. Tour tokens are the tour ids + 1; removing a tour renumbers
 // those after it, as the JSON-RPC side numbers them by place.
 #include "onvif/SoapXml.h"
+#include "onvif/XsDuration.h"
 #include "onvif/face/FaceXml.h"
 #include "onvif/face/OnvifFace.h"
 #include "services/PresetName.h"
@@ -31,7 +32,7 @@ std::string OnvifFace::PresetTourXml(const char* element, const CameraSetup& set
         spots += Tagged(
             "tt:TourSpot",
             Tagged("tt:PresetDetail", Tagged("tt:PresetToken", std::to_string(point.presetIndex + 1))) +
-                Tagged("tt:StayTime", face_xml::FormatDurationMs(stayMs)));
+                Tagged("tt:StayTime", XsDurationText(stayMs)));
     }
     return std::string("<") + element + " token=\"" + std::to_string(id + 1) + "\">" +
            Tagged("tt:Name", Escape(tour.name)) +
@@ -84,9 +85,9 @@ OnvifFace::Answer OnvifFace::GetPresetTourOptions(const pugi::xml_node& request,
                               Tagged("tt:TourSpot",
                                      Tagged("tt:PresetDetail", presets + Tagged("tt:Home", "false")) +
                                          Tagged("tt:StayTime",
-                                                Tagged("tt:Min", face_xml::FormatDurationMs(second)) +
-                                                    Tagged("tt:Max", face_xml::FormatDurationMs(
-                                                                         second * kMaxStayTourSeconds))))))};
+                                                Tagged("tt:Min", XsDurationText(second)) +
+                                                    Tagged("tt:Max",
+                                                           XsDurationText(second * kMaxStayTourSeconds))))))};
 }
 
 OnvifFace::Answer OnvifFace::CreatePresetTour(const pugi::xml_node& request, const Peer&) {
@@ -156,13 +157,12 @@ OnvifFace::Answer OnvifFace::ModifyPresetTour(const pugi::xml_node& request, con
         }
         int32_t stay = kDefaultStayTourSeconds;
         if (const pugi::xml_node stayElement = Child(spots[i], ns::kSchema, "StayTime")) {
-            const std::optional<int64_t> ms = face_xml::DurationMs(TextOf(stayElement));
+            const std::optional<int64_t> ms = ReadXsDurationMs(TextOf(stayElement));
             const int64_t second = setup.tourSecondMs;
             if (!ms || *ms < second || *ms > second * kMaxStayTourSeconds) {
-                return InvalidArgument("InvalidPresetTour",
-                                       spot + ": StayTime must be a duration from " +
-                                           face_xml::FormatDurationMs(second) + " to " +
-                                           face_xml::FormatDurationMs(second * kMaxStayTourSeconds));
+                return InvalidArgument("InvalidPresetTour", spot + ": StayTime must be a duration from " +
+                                                                XsDurationText(second) + " to " +
+                                                                XsDurationText(second * kMaxStayTourSeconds));
             }
             stay = static_cast<int32_t>((*ms + second / 2) / second);
         }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "onvif/SoapXml.h"
+#include "onvif/XsDuration.h"
 #include "onvif/face/OnvifFace.h"
 
 namespace kelomira::camera::onvif {
@@ -45,59 +46,8 @@ std::string MotionSpaceXml(const char* name, std::string_view uri, double low, d
                                (withY ? MotionRangeXml("tt:YRange", low, high) : std::string()));
 }
 
-// "PT0.1S" for 100 ms: the seconds with as many decimals as they need.
 std::string DurationXml(std::chrono::milliseconds duration) {
-    return "PT" + FormatNumber(static_cast<double>(duration.count()) / 1000) + "S";
-}
-
-// An xs:duration such as "PT1.5S", "PT2M" or "P0DT30S" in milliseconds; nullopt when it is none or names
-// more than a day. Years and months have no fixed length and are refused; so is a negative one.
-std::optional<std::chrono::milliseconds> ReadXsDuration(std::string_view text) {
-    if (text.size() > 64 || !text.starts_with('P') || text.size() < 2 || text.back() == 'T') {
-        return std::nullopt;
-    }
-    double seconds = 0;
-    bool inTime = false;
-    bool any = false;
-    std::string_view units = "D";  // the units still allowed, in their order
-    for (std::size_t at = 1; at < text.size();) {
-        if (text[at] == 'T') {
-            if (inTime) {
-                return std::nullopt;
-            }
-            inTime = true;
-            units = "HMS";
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < text.size() &&
-               (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) {
-            ++end;
-        }
-        if (end == at || end >= text.size()) {
-            return std::nullopt;
-        }
-        const std::optional<double> value = ReadDouble(text.substr(at, end - at));
-        const std::size_t unit = units.find(text[end]);
-        // Only seconds may have a fraction.
-        if (!value || unit == std::string_view::npos ||
-            (text[end] != 'S' && text.substr(at, end - at).find('.') != std::string_view::npos)) {
-            return std::nullopt;
-        }
-        const char name = text[end];
-        seconds += *value * (name == 'D' ? 86400 : name == 'H' ? 3600 : name == 'M' ? 60 : 1);
-        units = units.substr(unit + 1);
-        any = true;
-        at = end + 1;
-        if (seconds > 86400) {
-            return std::nullopt;
-        }
-    }
-    if (!any) {
-        return std::nullopt;
-    }
-    return std::chrono::milliseconds(std::llround(seconds * 1000));
+    return XsDurationText(duration.count());
 }
 
 // A vector's number attribute; nullopt when it is missing or no number.
@@ -268,7 +218,9 @@ OnvifFace::Answer OnvifFace::ContinuousMove(const pugi::xml_node& request, const
     }
     std::chrono::milliseconds timeout = kDefaultMoveTimeout;
     if (const pugi::xml_node given = Child(request, ns::kPtz, "Timeout")) {
-        const std::optional<std::chrono::milliseconds> read = ReadXsDuration(TextOf(given));
+        const std::optional<int64_t> readMs = ReadXsDurationMs(TextOf(given));
+        const std::optional<std::chrono::milliseconds> read =
+            readMs ? std::optional(std::chrono::milliseconds(*readMs)) : std::nullopt;
         if (!read) {
             return Fault({"Sender", "InvalidArgVal", "", "Timeout is no duration"});
         }

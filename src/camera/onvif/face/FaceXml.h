@@ -20,12 +20,6 @@ inline std::string Tagged(std::string_view name, std::string_view text) {
 // A token that names an entry by its number from 1; nullopt for anything else.
 std::optional<int32_t> TokenNumber(std::string_view token);
 
-// An xs:duration of days, hours, minutes and seconds (no years or months, which have no fixed length) in
-// milliseconds; nullopt for anything else, negative durations and those past a year.
-std::optional<int64_t> DurationMs(std::string_view text);
-// "PT5S", "PT0.25S": milliseconds as an xs:duration.
-std::string FormatDurationMs(int64_t ms);
-
 }  // namespace kelomira::camera::onvif::face_xml
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "OnvifFaceFixture.h"
 #include "Scenario.h"
+#include "onvif/XsDuration.h"
 #include "onvif/face/FaceXml.h"
 
 namespace kelomira::testing {
@@ -303,8 +304,7 @@ TEST_F(OnvifFacePresets, AnswersBadArgumentsWithTheirFaultsAndChangesNothing) {
     EXPECT_EQ(after.tours[0].name, before.tours[0].name);
 }
 
-TEST(OnvifFaceDurations, ReadsAndWritesTheStayTimes) {
-    namespace fx = camera::onvif::face_xml;
+TEST(OnvifDurations, ReadsAndWritesXsDurations) {
     const std::pair<const char*, std::optional<int64_t>> cases[] = {
         {"PT5S", 5000},           {"PT0.25S", 250},         {"PT1M30S", 90000},      {"P1DT1H", 90000000},
         {"P1D", 86400000},        {"PT", std::nullopt},     {"P", std::nullopt},     {"PT5", std::nullopt},
@@ -312,11 +312,11 @@ TEST(OnvifFaceDurations, ReadsAndWritesTheStayTimes) {
         {"P400D", std::nullopt},  {"P1DT", std::nullopt},   {"PTxS", std::nullopt},
     };
     for (const auto& [text, ms] : cases) {
-        EXPECT_EQ(fx::DurationMs(text), ms) << text;
+        EXPECT_EQ(camera::onvif::ReadXsDurationMs(text), ms) << text;
     }
-    EXPECT_EQ(fx::FormatDurationMs(5000), "PT5S");
-    EXPECT_EQ(fx::FormatDurationMs(250), "PT0.25S");
-    EXPECT_EQ(fx::FormatDurationMs(86401005), "PT86401.005S");
+    EXPECT_EQ(camera::onvif::XsDurationText(5000), "PT5S");
+    EXPECT_EQ(camera::onvif::XsDurationText(250), "PT0.25S");
+    EXPECT_EQ(camera::onvif::XsDurationText(86401005), "PT86401.005S");
 }
 
 }  // namespace
