@@ -21,19 +21,6 @@ using nlohmann::json;
 constexpr const char* kFastCamera =
     R"({"speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}, "tourSecondMs": 50})";
 
-// Waits until check holds, up to timeout.
-template <typename Check>
-bool Eventually(Check check, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 bool Near(const json& position, const camera::PtzPosition& expected) {
     return position.is_array() && position.size() == 3 &&
            std::abs(position[0].get<double>() - expected.pan) < 1e-6 &&

@@ -22,18 +22,6 @@ using nlohmann::json;
 
 constexpr const char* kQuickSteeredCamera = R"({"speeds": {"pan": 3600, "tilt": 3600, "zoom": 600}})";
 
-template <typename Check>
-bool WaitUntil(Check check, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 // Pan the short way round, so that 359.9 is near 0.
 ::testing::AssertionResult CloseTo(const camera::PtzPosition& at, const camera::PtzPosition& expected,
                                    double degrees, double zoom) {
@@ -123,7 +111,7 @@ TEST_F(OnvifSteering, ARelativeOnlyCameraIsSteeredToEachTargetByRelativeMoves) {
         ASSERT_EQ(
             Call("ptz.moveAbsolutely", {{"position", {target.pan, target.tilt, target.zoom}}})["result"],
             true);
-        EXPECT_TRUE(WaitUntil([&] { return CameraStands() && CloseTo(CameraAt(), target, 0.01, 0.01); }))
+        EXPECT_TRUE(Eventually([&] { return CameraStands() && CloseTo(CameraAt(), target, 0.01, 0.01); }))
             << CloseTo(CameraAt(), target, 0.01, 0.01);
     }
     EXPECT_EQ(camera_->CountRequests("onvif.AbsoluteMove"), 0u);
@@ -146,8 +134,8 @@ TEST_F(OnvifSteering, AContinuousOnlyCameraIsSteeredWithinToleranceByItsStatus) 
         const json reply = Call("ptz.moveAbsolutely", {{"position", {target.pan, target.tilt, target.zoom}}});
         ASSERT_EQ(reply["result"], true) << reply;
         // The reply goes out at once; the camera stops within the default tolerances of the target.
-        EXPECT_TRUE(
-            WaitUntil([&] { return CameraStands() && CloseTo(CameraAt(), target, 0.5 + 1e-6, 0.1 + 1e-6); }));
+        EXPECT_TRUE(Eventually(
+            [&] { return CameraStands() && CloseTo(CameraAt(), target, 0.5 + 1e-6, 0.1 + 1e-6); }));
     }
     EXPECT_EQ(camera_->CountRequests("onvif.AbsoluteMove") + camera_->CountRequests("onvif.RelativeMove"),
               0u);
@@ -162,7 +150,7 @@ TEST_F(OnvifSteering, AContinuousMoveThatIsNotThereInTimeStopsTheCamera) {
     const json reply = Call("ptz.moveAbsolutely", {{"position", {300, 30, 1}}});
     EXPECT_EQ(reply["result"], true) << "answered at once, as a camera answers a move: " << reply;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
-    ASSERT_TRUE(WaitUntil([&] { return camera_->CountRequests("onvif.Stop") >= 1 && CameraStands(); }))
+    ASSERT_TRUE(Eventually([&] { return camera_->CountRequests("onvif.Stop") >= 1 && CameraStands(); }))
         << "stopped once the bound passed";
     EXPECT_GT(std::chrono::steady_clock::now() - started, 300ms);
     EXPECT_FALSE(CloseTo(CameraAt(), {300, 30, 1}, 0.5, 0.1)) << "short of the target, where it was";
@@ -194,7 +182,7 @@ TEST_F(OnvifSteering, ASweepOnARelativeOnlyCameraComposesItsPanorama) {
         StartBridge(R"({"sweep": {"columns": 3, "rows": 2, "pollMs": 5, "dwellMs": 0}})", CameraUrl()));
     ASSERT_EQ(Call("keloMiraControl.startGenerateKeloMira")["result"], true);
     int progress = 0;
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(Eventually(
         [&] {
             progress = Call("keloMiraControl.getKeloMiraProgress")["params"].value("progress", -1);
             return progress == 100 || progress < 0;
@@ -204,7 +192,7 @@ TEST_F(OnvifSteering, ASweepOnARelativeOnlyCameraComposesItsPanorama) {
     EXPECT_EQ(camera_->CountRequests("onvif.AbsoluteMove"), 0u);
     EXPECT_GE(camera_->CountRequests("onvif.RelativeMove"), 6u + 1u) << "each picture, and back";
     EXPECT_EQ(camera_->CountRequests("http.get"), 2u * 6u);
-    EXPECT_TRUE(WaitUntil([&] { return CameraStands() && CloseTo(CameraAt(), {180, 30, 1}, 0.01, 0.01); }));
+    EXPECT_TRUE(Eventually([&] { return CameraStands() && CloseTo(CameraAt(), {180, 30, 1}, 0.01, 0.01); }));
     EXPECT_NE(Call("keloMiraControl.getImageInfo")["params"]["url"], "");
 }
 
@@ -213,7 +201,7 @@ TEST_F(OnvifSteering, TheOperatorsContinuousMoveTurnsTheCameraUntilTheStop) {
     ASSERT_TRUE(StartBridge(""));
     ASSERT_EQ(Call("ptz.moveContinuously", {{"speed", {90, 45, 0}}, {"timeoutMs", 5000}})["result"], true);
     const camera::PtzPosition from{180, 30, 1};
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(Eventually([&] {
         const camera::PtzPosition now = Device().Services()->PositionNow();
         return now.pan > from.pan + 5 && now.tilt > from.tilt + 2;  // towards higher pan and tiltMax
     }));
@@ -250,7 +238,7 @@ TEST_F(OnvifSteering, PresetsSavedRenamedAndDeletedAreTheCamerasOwn) {
     };
     const auto moveTo = [&](const camera::PtzPosition& target) {
         Call("ptz.moveAbsolutely", {{"position", {target.pan, target.tilt, target.zoom}}});
-        return WaitUntil([&] {
+        return Eventually([&] {
             return !Device().Services()->StatusNow().moving &&
                    CloseTo(Device().Services()->PositionNow(), target, 1e-6, 1e-6);
         });
@@ -272,7 +260,7 @@ TEST_F(OnvifSteering, PresetsSavedRenamedAndDeletedAreTheCamerasOwn) {
     ASSERT_EQ(presets.size(), count + 1);
     EXPECT_EQ(presets.back().name, "Dock North");
     EXPECT_TRUE(CloseTo(placeOf(presets.back()), {40, 10, 2}, 1e-3, 1e-3));
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(Eventually([&] {
         return CloseTo(Device().Services()->PositionNow(), {200, 50, 3}, 1e-6, 1e-6);
     }));
 

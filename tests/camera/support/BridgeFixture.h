@@ -5,14 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "CameraServer.h"
 #include "CameraTestSupport.h"
 
 namespace kelomira::testing {
+
+// Waits until check holds, up to timeout.
+template <typename Check>
+bool Eventually(Check check, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 inline constexpr const char* kOnvifPassword = "the camera's own onvif password";
 
