@@ -51,24 +51,8 @@ struct Options {
     int clicks = 21;
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 double MillisBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 // The face's log entries of method after from, oldest first.
@@ -131,7 +115,8 @@ SweepTimes MeasureSweep(CKeloMiraDlg& view, BenchCamera& device) {
         BenchSetupFailed("the sweep did not start");
     // The sweep ends with the camera sent back: then the panel asks for the panorama.
     if (!RunEventsUntil(
-            [&] { return !view.Controller()->IsGenerating() && !view.Controller()->IsRetrieving(); }))
+            [&] { return !view.Controller()->IsGenerating() && !view.Controller()->IsRetrieving(); },
+            kTimeoutMs))
         BenchSetupFailed("the sweep did not end");
     const std::vector<camera::RequestLogEntry> moves =
         EntriesSince(device.Server(), "onvif.AbsoluteMove", start);

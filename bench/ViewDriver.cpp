@@ -48,11 +48,6 @@ struct Options {
     int idleSeconds = 10;
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The canvas's bottom row holds more than the flat background.
 bool ShowsPanorama(const QImage& picture) {
     if (picture.isNull())
@@ -61,18 +56,6 @@ bool ShowsPanorama(const QImage& picture) {
     for (int x = 0; x < picture.width(); x += 7)
         panoramaPixels += picture.pixel(x, picture.height() - 3) != kFlatGrey;
     return panoramaPixels > 10;
-}
-
-// Runs the event loop until done() holds; false after the time-out.
-bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
 }
 
 void RunEventsFor(int milliseconds) {

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 BenchPanel::BenchPanel(BenchCamera& camera, QSize hostSize)
     : BenchPanel(camera.Port(), BenchCamera::kPassword, hostSize) {}
 
@@ -44,4 +46,20 @@ BenchPanel::~BenchPanel() {
 
 kelomira::CKeloMiraDlg& BenchPanel::View() {
     return *handle_->View();
+}
+
+bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }

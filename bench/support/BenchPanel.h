@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace kelomira {
 class CKeloMiraDlg;
@@ -32,3 +34,8 @@ private:
     QWidget host_;
     std::unique_ptr<kelomira::CKeloMiraHandle> handle_;
 };
+
+// Runs the event loop, as a host's runs, until done() holds; false after timeoutMs.
+bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = 20000);
+// The middle value of values (the upper one of the two middle values of an even count).
+double Median(std::vector<double> values);
