@@ -39,6 +39,9 @@ struct CameraOptions {
     bool onvifAbsoluteMoves = true;
     bool onvifRelativeMoves = true;
     bool onvifContinuousMoves = true;
+    // The simulated camera's picture as H.264 over RTSP on its own port at listenAddress: -1 for none, 0 for
+    // any free port.
+    int rtspPort = -1;
     // With a url: the camera is a bridge to that ONVIF device; the scenario's camera sections do not apply.
     OnvifBridgeOptions onvif;
 };

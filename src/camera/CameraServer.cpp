@@ -16,6 +16,8 @@
 #include "http/RequestFraming.h"
 #include "rpc/RequestJson.h"
 #include "rpc/RpcErrors.h"
+#include "stream/RtspStreamServer.h"
+#include "stream/StreamSettings.h"
 
 namespace kelomira::camera {
 
@@ -127,6 +129,7 @@ bool CameraServer::Start(std::string* error) {
     CameraSetup setup = CameraSetup::Default();
     PanoramaSettings panorama;
     SnapshotSettings snapshot;
+    StreamSettings stream;
     onvif::FaceScenario onvifScenario;
     if (!options_.scenarioPath.empty() || !options_.scenarioText.empty()) {
         std::optional<Scenario> scenario = !options_.scenarioPath.empty()
@@ -139,6 +142,7 @@ bool CameraServer::Start(std::string* error) {
         setup = std::move(scenario->setup);
         panorama = std::move(scenario->panorama);
         snapshot = std::move(scenario->snapshot);
+        stream = scenario->stream;
         onvifScenario = scenario->onvif;
         for (auto& [method, fault] : scenario->faults) {
             faults_.Set(method, fault);
@@ -166,6 +170,9 @@ bool CameraServer::Start(std::string* error) {
     } else if (options_.onvifPort >= 0) {
         message = "an ONVIF face is the simulated camera's; a bridge has none";
         return false;
+    } else if (options_.rtspPort >= 0) {
+        message = "an RTSP stream is the simulated camera's; a bridge has none";
+        return false;
     } else {
         backend_ = std::make_unique<bridge::OnvifCamera>(std::move(options_.onvif));
         morvane::proof::Wipe(options_.onvif.password);
@@ -181,6 +188,11 @@ bool CameraServer::Start(std::string* error) {
         message = "cannot derive the web server's digest keys";
         return false;
     }
+    if (options_.rtspPort >= 0) {
+        stream_ = std::make_unique<RtspStreamServer>(
+            options_.listenAddress, options_.rtspPort, stream, options_.user, options_.password,
+            simulated_->FrameRenderer(stream.width, stream.height), login_);
+    }
     // The ONVIF face checks password digests, which takes the password itself.
     std::string onvifPassword = options_.onvifPort >= 0 ? options_.password : std::string();
     // Whatever way Start leaves, no copy stays behind but the face's own.
@@ -192,7 +204,16 @@ bool CameraServer::Start(std::string* error) {
         return false;
     }
 
+    // Before the device port answers, so that its requests find the stream's port settled.
+    if (stream_ && !stream_->Start(&message)) {
+        stream_.reset();
+        return false;
+    }
     backend_->Register(router_);
+    if (simulated_ != nullptr) {
+        router_.Register("keloMiraControl.getStreamUri",
+                         [this](const RpcCall& call) { return StreamUriReply(call); });
+    }
 
     IgnoreBrokenPipes();
     http_ = std::make_unique<CameraHttpServer>(connections);
@@ -250,6 +271,7 @@ bool CameraServer::Start(std::string* error) {
         face.absoluteMoves = options_.onvifAbsoluteMoves;
         face.relativeMoves = options_.onvifRelativeMoves;
         face.continuousMoves = options_.onvifContinuousMoves;
+        face.rtspPort = RtspPort();
         onvif_ = std::make_unique<onvif::OnvifFace>(std::move(face), options_.user, std::move(onvifPassword),
                                                     port_, simulated_->Services(), login_, requestLog_);
         if (!onvif_->Start(&message)) {
@@ -272,6 +294,10 @@ void CameraServer::Stop() {
     stopSignal_.notify_all();
     if (onvif_) {
         onvif_->Stop();
+    }
+    // Before the camera it renders goes.
+    if (stream_) {
+        stream_->Stop();
     }
     if (backend_) {
         backend_->Shutdown();
@@ -348,6 +374,22 @@ void CameraServer::PostWithBody(const char* path, RouteHandler handler) {
 
 bool CameraServer::IsKnownMethod(std::string_view method) const {
     return router_.Has(method) || faults_.Find(method).has_value();
+}
+
+int CameraServer::RtspPort() const {
+    return stream_ ? stream_->Port() : 0;
+}
+
+RpcReply CameraServer::StreamUriReply(const RpcCall& call) const {
+    // A keloMiraControl method as the others: on the object its factory.instance handed out.
+    if (!call.objectId || *call.objectId != simulated_->Services().Ids().keloMiraControl) {
+        return RpcReply::Error(RpcUnknownObject, "Unknown object");
+    }
+    if (!stream_) {
+        return RpcReply::Error(RpcUnknownMethod, "The camera has no stream");
+    }
+    const std::string host = call.localAddress.empty() ? options_.listenAddress : call.localAddress;
+    return RpcReply::Result(true, {{"uri", RtspStreamServer::Uri(host, stream_->Port())}});
 }
 
 bool CameraServer::IsAuthorized(const httplib::Request& request) const {
@@ -434,7 +476,8 @@ void CameraServer::OnRpc(const httplib::Request& request, httplib::Response& res
         },
         [port = port_, peer = request.remote_addr, peerPort = request.remote_port](int timeoutMs) {
             return WaitForInput(port, peer, peerPort, timeoutMs);
-        }};
+        },
+        request.local_addr};
     responder_.Answer(body, request.body, BearerToken(request), connection, response);
 }
 

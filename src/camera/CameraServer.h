@@ -35,6 +35,7 @@ struct Response;
 namespace kelomira::camera {
 
 class CameraHttpServer;
+class RtspStreamServer;
 
 // The simulated camera's device port: log-in, sessions, the JSON-RPC router with fault injection, and the
 // request log. Services register their methods on Router().
@@ -51,6 +52,8 @@ public:
     int Port() const { return port_; }
     // The ONVIF face's port, or 0 without one.
     int OnvifPort() const { return onvif_ ? onvif_->Port() : 0; }
+    // The RTSP stream's port, or 0 without one.
+    int RtspPort() const;
     // Idempotent; also ends delayed replies at once.
     void Stop();
 
@@ -94,6 +97,8 @@ private:
     bool IsAuthorized(const httplib::Request& request) const;
     // A method a service answers or a fault is set for: the request log counts it by its name.
     bool IsKnownMethod(std::string_view method) const;
+    // keloMiraControl.getStreamUri: the stream's URI at the address the request came to.
+    RpcReply StreamUriReply(const RpcCall& call) const;
 
     CameraOptions options_;
     std::unique_ptr<CameraHttpServer> http_;
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<CameraBackend> backend_;     // its handlers sit in router_
     SimulatedCamera* simulated_ = nullptr;       // backend_, when it is the simulated camera
     std::unique_ptr<SnapshotService> snapshot_;  // the web server's live picture
+    std::unique_ptr<RtspStreamServer> stream_;   // the live picture over RTSP, when asked for
     std::unique_ptr<onvif::OnvifFace> onvif_;    // the same camera over ONVIF, when asked for
     FaultTable faults_;
     RpcResponder responder_{router_, faults_};

@@ -39,6 +39,9 @@ const char* const kUsage =
     "  --onvif-http-digest      the ONVIF face asks for HTTP Digest on every request as well\n"
     "  --onvif-moves LIST       the kinds of moves the ONVIF face offers, comma-separated of absolute,\n"
     "                           relative, continuous (default all three)\n"
+    "  --rtsp-port N            also stream the live picture as H.264 over RTSP on port N (0 for any free\n"
+    "                           port), at rtsp://ADDR:N/stream behind RTSP Digest with the account\n"
+    "  --rtsp-port-file F       write the RTSP port to F once listening\n"
     "\n"
     "As a bridge to a real camera (the module logs in with --user and --password-file):\n"
     "  --onvif URL              the camera's ONVIF device service, such as\n"
@@ -172,6 +175,10 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
             ok = number(0, 65535, options.camera.onvifPort);
         } else if (name == "--onvif-port-file") {
             ok = text(options.onvifPortFile);
+        } else if (name == "--rtsp-port") {
+            ok = number(0, 65535, options.camera.rtspPort);
+        } else if (name == "--rtsp-port-file") {
+            ok = text(options.rtspPortFile);
         } else if (name == "--onvif-moves") {
             std::string list;
             ok = text(list) && ReadOnvifMoves(list, options.camera, error);
@@ -211,6 +218,14 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
     }
     if (!options.help && options.camera.onvifHttpDigest && options.camera.onvifPort < 0) {
         *error = "--onvif-http-digest goes with --onvif-port";
+        return std::nullopt;
+    }
+    if (!options.help && options.camera.rtspPort >= 0 && !options.camera.onvif.url.empty()) {
+        *error = "--rtsp-port is the simulated camera's, not with --onvif";
+        return std::nullopt;
+    }
+    if (!options.help && !options.rtspPortFile.empty() && options.camera.rtspPort < 0) {
+        *error = "--rtsp-port-file goes with --rtsp-port";
         return std::nullopt;
     }
     if (!options.help && movesGiven && options.camera.onvifPort < 0) {

@@ -15,6 +15,7 @@ struct ProgramOptions {
     CameraOptions camera;
     std::string portFile;
     std::string onvifPortFile;
+    std::string rtspPortFile;
     std::string passwordFile;
     std::string onvifPasswordFile;
     bool help = false;

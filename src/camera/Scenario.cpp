@@ -52,6 +52,11 @@ std::optional<Scenario> Scenario::Parse(const std::string& text, std::string* er
         return std::nullopt;
     }
     scenario.snapshot = std::move(*snapshot);
+    std::optional<StreamSettings> stream = ReadStreamSettings(scenario.document, error);
+    if (!stream) {
+        return std::nullopt;
+    }
+    scenario.stream = *stream;
     std::optional<onvif::FaceScenario> onvif = onvif::ReadFaceScenario(scenario.document, error);
     if (!onvif) {
         return std::nullopt;

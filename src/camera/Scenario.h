@@ -11,6 +11,7 @@
 #include "rpc/Faults.h"
 #include "services/CameraSetup.h"
 #include "snapshot/SnapshotSettings.h"
+#include "stream/StreamSettings.h"
 
 namespace kelomira::camera {
 
@@ -22,6 +23,7 @@ struct Scenario {
     std::map<std::string, Fault> faults;
     PanoramaSettings panorama;  // the "panorama" section: generation, picture and web server
     SnapshotSettings snapshot;  // the "snapshot" section: the live picture
+    StreamSettings stream;      // the "stream" section: the RTSP stream
     onvif::FaceScenario onvif;  // the "onvif" section: how the ONVIF face plays its device
 
     // nullopt with *error saying what is wrong (file, parse position, the field or fault entry).

@@ -62,9 +62,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelomira-camera: %s\n", error.c_str());
         return 1;
     }
+    if (!options->rtspPortFile.empty() &&
+        !WriteFileAtomically(options->rtspPortFile, std::to_string(camera.RtspPort()) + "\n", &error)) {
+        std::fprintf(stderr, "kelomira-camera: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("kelomira-camera: listening on port %d\n", camera.Port());
     if (camera.OnvifPort() != 0) {
         std::printf("kelomira-camera: ONVIF on port %d\n", camera.OnvifPort());
+    }
+    if (camera.RtspPort() != 0) {
+        std::printf("kelomira-camera: RTSP on port %d\n", camera.RtspPort());
     }
     std::fflush(stdout);
 

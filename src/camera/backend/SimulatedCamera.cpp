@@ -7,8 +7,8 @@ SimulatedCamera::SimulatedCamera(CameraSetup setup, PanoramaSettings panorama,
                                  std::string serialNumber)
     : services_(setup),
       panorama_(panorama, services_.Ids().keloMiraControl, setup.limits, setup.presets),
-      view_(snapshot.width, snapshot.height,
-            LiveScene{setup.limits, setup.presets, panorama.width, panorama.height}),
+      scene_{setup.limits, setup.presets, panorama.width, panorama.height},
+      view_(snapshot.width, snapshot.height, scene_),
       model_(std::move(model)),
       serialNumber_(std::move(serialNumber)) {}
 
@@ -19,6 +19,13 @@ void SimulatedCamera::Register(RpcRouter& router) {
 
 void SimulatedCamera::ServeFile(const std::string& path, httplib::Response& response) {
     panorama_.ServeFile(path, response);
+}
+
+std::function<RgbImage(std::chrono::system_clock::time_point)> SimulatedCamera::FrameRenderer(int width,
+                                                                                              int height) {
+    return [this, view = LiveView(width, height, scene_)](std::chrono::system_clock::time_point time) {
+        return view.Render(services_.PositionNow(), time);
+    };
 }
 
 std::optional<std::string> SimulatedCamera::LivePicture(std::string* error) {

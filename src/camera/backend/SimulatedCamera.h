@@ -1,6 +1,9 @@
 #ifndef KELOMIRA_CAMERA_BACKEND_SIMULATED_CAMERA_H
 #define KELOMIRA_CAMERA_BACKEND_SIMULATED_CAMERA_H
 
+#include <chrono>
+#include <functional>
+
 #include "backend/CameraBackend.h"
 #include "panorama/PanoramaService.h"
 #include "services/CameraServices.h"
@@ -24,12 +27,17 @@ public:
     std::string Model() const override { return model_; }
     std::string SerialNumber() const override { return serialNumber_; }
 
+    // Renders the live picture at width x height, at the camera's position of each moment it is called for;
+    // it refers to this camera.
+    std::function<RgbImage(std::chrono::system_clock::time_point)> FrameRenderer(int width, int height);
+
     CameraServices& Services() { return services_; }
     PanoramaService& Panorama() { return panorama_; }
 
 private:
     CameraServices services_;
     PanoramaService panorama_;
+    const LiveScene scene_;
     LiveView view_;
     const std::string model_;
     const std::string serialNumber_;

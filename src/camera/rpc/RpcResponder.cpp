@@ -93,11 +93,11 @@ void RpcResponder::Answer(const json& body, std::string_view requestText, std::s
             SendJson(response, WithRequestId(fault->reply, id));
             return;
         case Fault::Kind::DropAfterExecute:
-            claim.Complete(router_.Dispatch(body).body.dump());
+            claim.Complete(router_.Dispatch(body, connection.localAddress).body.dump());
             Drop(connection, response);
             return;
         case Fault::Kind::ExtraReply: {
-            std::string reply = router_.Dispatch(body).body.dump();
+            std::string reply = router_.Dispatch(body, connection.localAddress).body.dump();
             claim.Complete(reply);
             SendTwice(std::move(reply), connection, response);
             return;
@@ -105,7 +105,7 @@ void RpcResponder::Answer(const json& body, std::string_view requestText, std::s
         case Fault::Kind::None:
             break;
     }
-    std::string reply = router_.Dispatch(body).body.dump();
+    std::string reply = router_.Dispatch(body, connection.localAddress).body.dump();
     claim.Complete(reply);
     response.set_content(std::move(reply), kJson);
 }

@@ -21,6 +21,7 @@ struct RpcConnection {
     std::function<void(int delayMs)> delay;  // ends early when the camera stops
     std::function<bool()> drop;              // closes it without an answer; false when that failed
     std::function<bool(int timeoutMs)> waitForInput;
+    std::string localAddress;  // the address the request came to
 };
 
 // Answers authorised JSON-RPC requests: a resend from the reply cache, otherwise with the method's injected

@@ -69,17 +69,18 @@ std::optional<RpcCall> RpcRouter::ReadCall(const json& request) {
     return call;
 }
 
-RpcReply RpcRouter::Dispatch(const json& request) const {
-    RpcReply reply = Answer(request);
+RpcReply RpcRouter::Dispatch(const json& request, std::string_view localAddress) const {
+    RpcReply reply = Answer(request, localAddress);
     reply.body = WithRequestId(std::move(reply.body), ReadRequestId(request));
     return reply;
 }
 
-RpcReply RpcRouter::Answer(const json& request) const {
+RpcReply RpcRouter::Answer(const json& request, std::string_view localAddress) const {
     std::optional<RpcCall> call = ReadCall(request);
     if (!call) {
         return RpcReply::Error(RpcInvalidRequest, "Invalid request");
     }
+    call->localAddress = localAddress;
     RpcHandler handler;
     {
         std::shared_lock lock(mutex_);

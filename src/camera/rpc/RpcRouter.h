@@ -16,6 +16,7 @@ struct RpcCall {
     std::string method;
     std::optional<std::uint32_t> objectId;  // the request's "object", when it has one
     nlohmann::json params;                  // an object, or null
+    std::string localAddress;               // the address the request came to, when the caller knows it
 };
 
 // A reply body: {"result": ..., "params": ...} or {"result": false, "error": {...}}.
@@ -38,14 +39,15 @@ public:
 
     // Answers a parsed request. Malformed envelopes and unknown methods get error replies; a handler that
     // throws gets an internal error reply. A reply to a request with a valid "id" carries that id.
-    RpcReply Dispatch(const nlohmann::json& request) const;
+    // localAddress goes into the handler's RpcCall.
+    RpcReply Dispatch(const nlohmann::json& request, std::string_view localAddress = {}) const;
 
     // Reads method, object and params of a request; nullopt when the envelope is malformed (a malformed
     // "id" included).
     static std::optional<RpcCall> ReadCall(const nlohmann::json& request);
 
 private:
-    RpcReply Answer(const nlohmann::json& request) const;
+    RpcReply Answer(const nlohmann::json& request, std::string_view localAddress) const;
 
     mutable std::shared_mutex mutex_;
     std::map<std::string, RpcHandler, std::less<>> handlers_;

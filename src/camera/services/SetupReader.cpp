@@ -34,7 +34,7 @@ public:
         // "faults" and "panorama" belong to their own readers.
         if (!KnownKeys("", scenario,
                        {"limits", "speeds", "tourSecondMs", "position", "movement", "presets", "tours",
-                        "faults", "panorama", "snapshot", "onvif"})) {
+                        "faults", "panorama", "snapshot", "stream", "onvif"})) {
             return std::nullopt;
         }
         CameraSetup setup = CameraSetup::Default();

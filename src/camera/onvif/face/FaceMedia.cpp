@@ -1,7 +1,8 @@
-// The media service's configurations of the ONVIF face: the one profile's video source and encoder, and the
-// stream it does not offer yet.
+// The media service's configurations of the ONVIF face: the one profile's video source and encoder, and its
+// stream's URI.
 #include "onvif/SoapXml.h"
 #include "onvif/face/OnvifFace.h"
+#include "stream/RtspStreamServer.h"
 
 namespace kelomira::camera::onvif {
 
@@ -102,14 +103,30 @@ OnvifFace::Answer OnvifFace::GetVideoEncoderConfigurationOptions(const pugi::xml
                          Element("trt:Options", IntRange("tt:QualityRange", kQuality, kQuality) + jpeg))};
 }
 
-OnvifFace::Answer OnvifFace::GetStreamUri(const pugi::xml_node& request, const Peer&) {
+OnvifFace::Answer OnvifFace::GetStreamUri(const pugi::xml_node& request, const Peer& peer) {
     if (std::optional<Answer> refusal = CheckProfile(request)) {
         return *refusal;
     }
-    // No RTP stream yet, of any type over any transport (NoRTSPStreaming says so); the picture is the
-    // snapshot URI's.
-    return InvalidArgument("InvalidStreamSetup",
-                           "The device offers no stream; GetSnapshotUri names its picture");
+    if (settings_.rtspPort <= 0) {
+        // NoRTSPStreaming says so; the picture is the snapshot URI's.
+        return InvalidArgument("InvalidStreamSetup",
+                               "The device offers no stream; GetSnapshotUri names its picture");
+    }
+    // Unicast RTP over UDP or interleaved in the RTSP connection; a part left out takes those.
+    const pugi::xml_node setup = Child(request, ns::kMedia, "StreamSetup");
+    const pugi::xml_node stream = Child(setup, ns::kSchema, "Stream");
+    const pugi::xml_node protocol = Child(Child(setup, ns::kSchema, "Transport"), ns::kSchema, "Protocol");
+    if ((stream && TextOf(stream) != "RTP-Unicast") ||
+        (protocol && TextOf(protocol) != "UDP" && TextOf(protocol) != "RTSP")) {
+        return InvalidArgument("InvalidStreamSetup", "The stream is unicast RTP over UDP or RTSP only");
+    }
+    const std::string host = peer.localAddress.empty() ? settings_.listenAddress : peer.localAddress;
+    return {200,
+            Element("trt:GetStreamUriResponse",
+                    Element("trt:MediaUri",
+                            Element("tt:Uri", RtspStreamServer::Uri(host, settings_.rtspPort)) +
+                                Element("tt:InvalidAfterConnect", "false") +
+                                Element("tt:InvalidAfterReboot", "false") + Element("tt:Timeout", "PT0S")))};
 }
 
 }  // namespace kelomira::camera::onvif

@@ -55,12 +55,16 @@ std::string DeviceServiceCapabilitiesXml(bool httpDigest) {
            "</tds:Capabilities>";
 }
 
-std::string MediaServiceCapabilitiesXml() {
+// With a stream: RTP over UDP, or interleaved in the RTSP connection.
+std::string MediaServiceCapabilitiesXml(bool streaming) {
+    const std::string rtsp = streaming ? "RTP_RTSP_TCP=\"true\" " : "RTP_RTSP_TCP=\"false\" ";
+    const std::string none = streaming ? "NoRTSPStreaming=\"false\"" : "NoRTSPStreaming=\"true\"";
     return "<trt:Capabilities SnapshotUri=\"true\" Rotation=\"false\" VideoSourceMode=\"false\" "
            "OSD=\"false\">"
            "<trt:ProfileCapabilities MaximumNumberOfProfiles=\"1\"/>"
-           "<trt:StreamingCapabilities RTPMulticast=\"false\" RTP_TCP=\"false\" RTP_RTSP_TCP=\"false\" "
-           "NonAggregateControl=\"false\" NoRTSPStreaming=\"true\"/>"
+           "<trt:StreamingCapabilities RTPMulticast=\"false\" RTP_TCP=\"false\" " +
+           rtsp + "NonAggregateControl=\"false\" " + none +
+           "/>"
            "</trt:Capabilities>";
 }
 
@@ -183,7 +187,8 @@ OnvifFace::Answer OnvifFace::GetServices(const pugi::xml_node& request, const Pe
     return {200, Element("tds:GetServicesResponse",
                          service(ns::kDevice, "/onvif/device_service",
                                  DeviceServiceCapabilitiesXml(settings_.httpDigest)) +
-                             service(ns::kMedia, "/onvif/media_service", MediaServiceCapabilitiesXml()) +
+                             service(ns::kMedia, "/onvif/media_service",
+                                     MediaServiceCapabilitiesXml(settings_.rtspPort > 0)) +
                              service(ns::kPtz, "/onvif/ptz_service", PtzServiceCapabilitiesXml()))};
 }
 
@@ -193,7 +198,8 @@ OnvifFace::Answer OnvifFace::GetDeviceServiceCapabilities(const pugi::xml_node&,
 }
 
 OnvifFace::Answer OnvifFace::GetMediaServiceCapabilities(const pugi::xml_node&, const Peer&) {
-    return {200, Element("trt:GetServiceCapabilitiesResponse", MediaServiceCapabilitiesXml())};
+    return {200, Element("trt:GetServiceCapabilitiesResponse",
+                         MediaServiceCapabilitiesXml(settings_.rtspPort > 0))};
 }
 
 OnvifFace::Answer OnvifFace::GetPtzServiceCapabilities(const pugi::xml_node&, const Peer&) {

@@ -37,6 +37,8 @@ struct OnvifFaceSettings {
     // The live picture's size, which the video source and encoder report.
     int pictureWidth = 640;
     int pictureHeight = 360;
+    // The port of the camera's RTSP stream at the address a request came to, or 0 without one.
+    int rtspPort = 0;
     // HTTP Digest on every request as well, with the same account, as many cameras ask for it.
     bool httpDigest = false;
     // The kinds of moves the PTZ node offers: one that is off is left out of its spaces, the configuration
