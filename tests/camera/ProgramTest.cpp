@@ -96,11 +96,16 @@ TEST(CameraProgram, ServesOnThePortItWritesAndStopsOnSignals) {
         CameraProcess camera(
             dir, {"--port", "0", "--port-file", dir.File("port").string(), "--password-file",
                   dir.File("password").string(), "--user", "operator", "--request-log",
-                  dir.File("requests.log").string(), "--lockout-attempts", "2", "--lockout-seconds", "30"});
+                  dir.File("requests.log").string(), "--lockout-attempts", "2", "--lockout-seconds", "30",
+                  "--rtsp-port", "0", "--rtsp-port-file", dir.File("rtsp-port").string()});
         ASSERT_TRUE(camera.Started());
         std::optional<int> port = WaitForPortFile(dir.File("port"));
         ASSERT_TRUE(port) << camera.Stderr();
         EXPECT_GT(*port, 0);
+        const std::optional<int> rtspPort = WaitForPortFile(dir.File("rtsp-port"));
+        ASSERT_TRUE(rtspPort) << camera.Stderr();
+        EXPECT_GT(*rtspPort, 0);
+        EXPECT_NE(*rtspPort, *port);
 
         ASSERT_EQ(CLIENT_Init(), 1);
         LoginResult login = Login(*port, "operator", kTestPassword);  // newline stripped from the file
@@ -149,6 +154,12 @@ TEST(CameraProgram, BadInvocationsFailWithAClearMessage) {
          {"--password-file", password, "--scenario-writable"},
          "--scenario-writable goes with --scenario"},
         {"port in use", {"--password-file", password, "--port", takenPort}, "cannot listen"},
+        {"RTSP port in use",
+         {"--password-file", password, "--rtsp-port", takenPort},
+         "cannot listen for RTSP"},
+        {"an RTSP port file without the port",
+         {"--password-file", password, "--rtsp-port-file", dir.File("rtsp").string()},
+         "--rtsp-port-file goes with --rtsp-port"},
         {"a bridge without the camera's password",
          {"--password-file", password, "--onvif", "http://127.0.0.1:1/onvif/device_service"},
          "--onvif needs --onvif-password-file"},
@@ -221,10 +232,11 @@ TEST(CameraProgram, HelpDescribesEveryOption) {
     ASSERT_TRUE(camera.Started());
     EXPECT_EQ(camera.WaitForExit(), 0);
     const std::string help = camera.Stdout();
-    for (const char* option : {"--listen", "--port ", "--port-file", "--user", "--password-file",
-                               "--request-log", "--scenario ", "--scenario-writable", "--lockout-attempts",
-                               "--lockout-seconds", "--onvif-port ", "--onvif-port-file", "--onvif ",
-                               "--onvif-user", "--onvif-password-file", "--onvif-settings", "--help"}) {
+    for (const char* option :
+         {"--listen", "--port ", "--port-file", "--user", "--password-file", "--request-log", "--scenario ",
+          "--scenario-writable", "--lockout-attempts", "--lockout-seconds", "--onvif-port ",
+          "--onvif-port-file", "--onvif ", "--onvif-user", "--onvif-password-file", "--onvif-settings",
+          "--rtsp-port ", "--rtsp-port-file", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
