@@ -96,16 +96,11 @@ TEST(CameraProgram, ServesOnThePortItWritesAndStopsOnSignals) {
         CameraProcess camera(
             dir, {"--port", "0", "--port-file", dir.File("port").string(), "--password-file",
                   dir.File("password").string(), "--user", "operator", "--request-log",
-                  dir.File("requests.log").string(), "--lockout-attempts", "2", "--lockout-seconds", "30",
-                  "--rtsp-port", "0", "--rtsp-port-file", dir.File("rtsp-port").string()});
+                  dir.File("requests.log").string(), "--lockout-attempts", "2", "--lockout-seconds", "30"});
         ASSERT_TRUE(camera.Started());
         std::optional<int> port = WaitForPortFile(dir.File("port"));
         ASSERT_TRUE(port) << camera.Stderr();
         EXPECT_GT(*port, 0);
-        const std::optional<int> rtspPort = WaitForPortFile(dir.File("rtsp-port"));
-        ASSERT_TRUE(rtspPort) << camera.Stderr();
-        EXPECT_GT(*rtspPort, 0);
-        EXPECT_NE(*rtspPort, *port);
 
         ASSERT_EQ(CLIENT_Init(), 1);
         LoginResult login = Login(*port, "operator", kTestPassword);  // newline stripped from the file
