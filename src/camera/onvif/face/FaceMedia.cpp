@@ -112,7 +112,7 @@ OnvifFace::Answer OnvifFace::GetStreamUri(const pugi::xml_node& request, const P
         return InvalidArgument("InvalidStreamSetup",
                                "The device offers no stream; GetSnapshotUri names its picture");
     }
-    // Unicast RTP over UDP or interleaved in the RTSP connection; a part left out takes those.
+    // Unicast RTP over UDP or interleaved in the RTSP connection; an element left out takes those.
     const pugi::xml_node setup = Child(request, ns::kMedia, "StreamSetup");
     const pugi::xml_node stream = Child(setup, ns::kSchema, "Stream");
     const pugi::xml_node protocol = Child(Child(setup, ns::kSchema, "Transport"), ns::kSchema, "Protocol");
