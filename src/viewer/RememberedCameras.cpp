@@ -43,15 +43,7 @@ void CRememberedCameras::Remember(const RememberedCamera& camera) {
 
 QList<OnvifCameraSetup> CRememberedCameras::LoadOnvif() const {
     QSettings settings;
-    QList<OnvifCameraSetup> cameras;
-    const int count = settings.beginReadArray(kOnvifCamerasKey);
-    for (int k = 0; k < count && cameras.size() < kMaxCameras; ++k) {
-        settings.setArrayIndex(k);
-        if (const auto camera = ReadSettingsOnvifCamera(settings))
-            cameras.append(*camera);
-    }
-    settings.endArray();
-    return cameras;
+    return ReadSettingsOnvifCameras(settings, kOnvifCamerasKey, kMaxCameras);
 }
 
 void CRememberedCameras::RememberOnvif(const OnvifCameraSetup& camera) {
@@ -61,13 +53,7 @@ void CRememberedCameras::RememberOnvif(const OnvifCameraSetup& camera) {
     while (cameras.size() > kMaxCameras)
         cameras.removeLast();
     QSettings settings;
-    settings.remove(kOnvifCamerasKey);
-    settings.beginWriteArray(kOnvifCamerasKey, static_cast<int>(cameras.size()));
-    for (int k = 0; k < cameras.size(); ++k) {
-        settings.setArrayIndex(k);
-        WriteSettingsOnvifCamera(settings, cameras[k]);
-    }
-    settings.endArray();
+    WriteSettingsOnvifCameras(settings, kOnvifCamerasKey, cameras);
 }
 
 }  // namespace kelomira::viewer

@@ -37,4 +37,27 @@ void WriteSettingsOnvifCamera(QSettings& settings, const OnvifCameraSetup& camer
         settings.setValue("onvifSettings", camera.settingsPath);
 }
 
+QList<OnvifCameraSetup> ReadSettingsOnvifCameras(QSettings& settings, const QString& key, int most) {
+    QList<OnvifCameraSetup> cameras;
+    const int count = settings.beginReadArray(key);
+    for (int k = 0; k < count && cameras.size() < most; ++k) {
+        settings.setArrayIndex(k);
+        if (const auto camera = ReadSettingsOnvifCamera(settings))
+            cameras.append(*camera);
+    }
+    settings.endArray();
+    return cameras;
+}
+
+void WriteSettingsOnvifCameras(QSettings& settings, const QString& key,
+                               const QList<OnvifCameraSetup>& cameras) {
+    settings.remove(key);
+    settings.beginWriteArray(key, static_cast<int>(cameras.size()));
+    for (int k = 0; k < cameras.size(); ++k) {
+        settings.setArrayIndex(k);
+        WriteSettingsOnvifCamera(settings, cameras[k]);
+    }
+    settings.endArray();
+}
+
 }  // namespace kelomira::viewer

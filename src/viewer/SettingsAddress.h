@@ -3,6 +3,9 @@
 #include "CameraAddress.h"
 #include "OnvifCameraSetup.h"
 
+#include <QList>
+#include <QString>
+
 #include <optional>
 
 class QSettings;
@@ -18,5 +21,10 @@ void WriteSettingsAddress(QSettings& settings, const CameraAddress& address);
 // as absent; an empty user as admin.
 std::optional<OnvifCameraSetup> ReadSettingsOnvifCamera(const QSettings& settings);
 void WriteSettingsOnvifCamera(QSettings& settings, const OnvifCameraSetup& camera);
+// The ONVIF cameras of the settings array key, the first most of those that parse; and the array written
+// anew.
+QList<OnvifCameraSetup> ReadSettingsOnvifCameras(QSettings& settings, const QString& key, int most);
+void WriteSettingsOnvifCameras(QSettings& settings, const QString& key,
+                               const QList<OnvifCameraSetup>& cameras);
 
 }  // namespace kelomira::viewer

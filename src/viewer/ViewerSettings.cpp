@@ -167,26 +167,12 @@ void SetOpenCameras(const QList<OpenCamera>& cameras) {
 
 QList<OnvifCameraSetup> OpenOnvifCameras() {
     QSettings settings;
-    QList<OnvifCameraSetup> cameras;
-    const int count = settings.beginReadArray(kOpenOnvifCamerasKey);
-    for (int k = 0; k < count && cameras.size() < kMostOpenCameras; ++k) {
-        settings.setArrayIndex(k);
-        if (const auto camera = ReadSettingsOnvifCamera(settings))
-            cameras.append(*camera);
-    }
-    settings.endArray();
-    return cameras;
+    return ReadSettingsOnvifCameras(settings, kOpenOnvifCamerasKey, kMostOpenCameras);
 }
 
 void SetOpenOnvifCameras(const QList<OnvifCameraSetup>& cameras) {
     QSettings settings;
-    settings.remove(kOpenOnvifCamerasKey);
-    settings.beginWriteArray(kOpenOnvifCamerasKey, static_cast<int>(cameras.size()));
-    for (int k = 0; k < cameras.size(); ++k) {
-        settings.setArrayIndex(k);
-        WriteSettingsOnvifCamera(settings, cameras[k]);
-    }
-    settings.endArray();
+    WriteSettingsOnvifCameras(settings, kOpenOnvifCamerasKey, cameras);
 }
 
 }  // namespace viewer_settings

@@ -124,8 +124,9 @@ TEST_F(OperatorPanel, TheRunningTourIsMarkedAndEveryControlSaysWhatItDoes) {
     for (QWidget* control : host_.findChildren<QWidget*>()) {
         const bool isControl = qobject_cast<QAbstractButton*>(control) != nullptr ||
                                qobject_cast<QAbstractSlider*>(control) != nullptr;
-        if (isControl && control->isVisible())
+        if (isControl && control->isVisible()) {
             EXPECT_FALSE(control->toolTip().isEmpty()) << control->metaObject()->className();
+        }
     }
 }
 

@@ -38,6 +38,26 @@ test('lists the presets and goes to one', async () => {
   assertNear(status.position.zoom, 0, 'zoom');
 });
 
+test('reads the media and PTZ services\' capabilities and the video source after its log-in', async () => {
+  const cam = await connect(password);
+  const media = await call(cam, 'getMediaServiceCapabilities');
+  assert.equal(String(media.streamingCapabilities.$.NoRTSPStreaming), 'true', JSON.stringify(media));
+  assert.equal(String(media.$.SnapshotUri), 'true', JSON.stringify(media));
+  const ptz = await new Promise((resolve, reject) => {
+    cam._request({
+      service: 'ptz',
+      body: cam._envelopeHeader() + '<GetServiceCapabilities xmlns="http://www.onvif.org/ver20/ptz/wsdl"/>' +
+        cam._envelopeFooter(),
+    }, (error, data, xml) => (error ? reject(error) : resolve(String(xml))));
+  });
+  assert.match(ptz, /MoveStatus="true"/);
+  assert.match(ptz, /StatusPosition="true"/);
+  const sources = await call(cam, 'getVideoSources');
+  const source = Array.isArray(sources) ? sources[0] : sources;
+  assert.equal(source.$.token, 'VideoSource_1');
+  assert.equal(Number(source.resolution.width), 640);
+});
+
 test('a wrong password is refused', async () => {
   // What a client needs before it logs in is open to it; what the camera does and sees is not.
   let cam;

@@ -96,10 +96,12 @@ void GridWindow::EveryPanelShowsAndAClickMovesOnlyItsCamera(int cameras) {
         10000))
         << "the third camera did not turn; " << ViewerState(viewer);
     QThread::msleep(500);
-    for (int k = 1; k <= cameras; ++k)
-        if (k != 3)
+    for (int k = 1; k <= cameras; ++k) {
+        if (k != 3) {
             EXPECT_FALSE(ReadFile(RequestLog(requests, k)).contains("\"method\":\"ptz.moveAbsolutely\""))
                 << "camera " << k << " turned too";
+        }
+    }
 
     Keys("ctrl+q");
     const Finished finished = viewer.Wait(20000);

@@ -30,6 +30,19 @@ inline constexpr std::string_view kPanTiltPositionSpace =
     "http://www.onvif.org/ver10/tptz/PanTiltSpaces/PositionGenericSpace";
 inline constexpr std::string_view kZoomPositionSpace =
     "http://www.onvif.org/ver10/tptz/ZoomSpaces/PositionGenericSpace";
+// The generic spaces of relative moves, continuous moves and speeds.
+inline constexpr std::string_view kPanTiltTranslationSpace =
+    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/TranslationGenericSpace";
+inline constexpr std::string_view kZoomTranslationSpace =
+    "http://www.onvif.org/ver10/tptz/ZoomSpaces/TranslationGenericSpace";
+inline constexpr std::string_view kPanTiltVelocitySpace =
+    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace";
+inline constexpr std::string_view kZoomVelocitySpace =
+    "http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace";
+inline constexpr std::string_view kPanTiltSpeedSpace =
+    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/GenericSpeedSpace";
+inline constexpr std::string_view kZoomSpeedSpace =
+    "http://www.onvif.org/ver10/tptz/ZoomSpaces/ZoomGenericSpeedSpace";
 }  // namespace ns
 
 // An element's name without its prefix.

@@ -150,9 +150,11 @@ TEST_F(OnvifSteering, AContinuousMoveThatIsNotThereInTimeStopsTheCamera) {
     const json reply = Call("ptz.moveAbsolutely", {{"position", {300, 30, 1}}});
     EXPECT_EQ(reply["result"], true) << "answered at once, as a camera answers a move: " << reply;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
-    ASSERT_TRUE(Eventually([&] { return camera_->CountRequests("onvif.Stop") >= 1 && CameraStands(); }))
-        << "stopped once the bound passed";
-    EXPECT_GT(std::chrono::steady_clock::now() - started, 300ms);
+    // It turns towards the target until the bound, then stands where it got to.
+    ASSERT_TRUE(Eventually([&] {
+        return std::chrono::steady_clock::now() - started > 300ms && CameraStands() && CameraAt().pan > 180.1;
+    })) << "stopped once the bound passed";
+    EXPECT_GE(camera_->CountRequests("onvif.Stop"), 1u);
     EXPECT_FALSE(CloseTo(CameraAt(), {300, 30, 1}, 0.5, 0.1)) << "short of the target, where it was";
     const double pan = CameraAt().pan;
     std::this_thread::sleep_for(100ms);

@@ -11,17 +11,6 @@
 
 namespace kelomira::camera::onvif {
 
-// The generic spaces of relative and continuous moves.
-namespace client_uri {
-constexpr std::string_view kPanTiltTranslation =
-    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/TranslationGenericSpace";
-constexpr std::string_view kZoomTranslation =
-    "http://www.onvif.org/ver10/tptz/ZoomSpaces/TranslationGenericSpace";
-constexpr std::string_view kPanTiltVelocity =
-    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace";
-constexpr std::string_view kZoomVelocity = "http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace";
-}  // namespace client_uri
-
 namespace {
 
 constexpr std::size_t kMaxPictureBytes = 16 * 1024 * 1024;
@@ -365,10 +354,10 @@ void OnvifClient::ReadSpaces(const pugi::xml_node& spaces) {
         read(panTiltSpace, "YRange", ranges.tiltLow, ranges.tiltHigh);
         read(zoomSpace, "XRange", ranges.zoomLow, ranges.zoomHigh);
     };
-    kind("RelativePanTiltTranslationSpace", client_uri::kPanTiltTranslation, "RelativeZoomTranslationSpace",
-         client_uri::kZoomTranslation, spaces_.relativePanTilt, spaces_.relativeZoom, spaces_.translation);
-    kind("ContinuousPanTiltVelocitySpace", client_uri::kPanTiltVelocity, "ContinuousZoomVelocitySpace",
-         client_uri::kZoomVelocity, spaces_.continuousPanTilt, spaces_.continuousZoom, spaces_.velocity);
+    kind("RelativePanTiltTranslationSpace", ns::kPanTiltTranslationSpace, "RelativeZoomTranslationSpace",
+         ns::kZoomTranslationSpace, spaces_.relativePanTilt, spaces_.relativeZoom, spaces_.translation);
+    kind("ContinuousPanTiltVelocitySpace", ns::kPanTiltVelocitySpace, "ContinuousZoomVelocitySpace",
+         ns::kZoomVelocitySpace, spaces_.continuousPanTilt, spaces_.continuousZoom, spaces_.velocity);
 }
 
 std::string OnvifClient::ProfileElement(const char* prefix) const {
@@ -431,8 +420,8 @@ Result<Done> OnvifClient::RelativeMove(const PtzVector& translation) {
         Call(ptzUrl_, ns::kPtz, "RelativeMove",
              Element("tptz:RelativeMove",
                      ProfileElement("tptz") +
-                         Element("tptz:Translation", VectorXml(translation, client_uri::kPanTiltTranslation,
-                                                               client_uri::kZoomTranslation))));
+                         Element("tptz:Translation", VectorXml(translation, ns::kPanTiltTranslationSpace,
+                                                               ns::kZoomTranslationSpace))));
     return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
 }
 
@@ -443,13 +432,13 @@ Result<Done> OnvifClient::ContinuousMove(const PtzVector& velocity, std::chrono:
     const std::chrono::milliseconds within =
         spaces_.timeoutHigh.count() > 0 ? std::clamp(timeout, spaces_.timeoutLow, spaces_.timeoutHigh)
                                         : timeout;
-    Result<SoapReply> reply = Call(
-        ptzUrl_, ns::kPtz, "ContinuousMove",
-        Element("tptz:ContinuousMove",
-                ProfileElement("tptz") +
-                    Element("tptz:Velocity",
-                            VectorXml(velocity, client_uri::kPanTiltVelocity, client_uri::kZoomVelocity)) +
-                    Element("tptz:Timeout", DurationText(within))));
+    Result<SoapReply> reply =
+        Call(ptzUrl_, ns::kPtz, "ContinuousMove",
+             Element("tptz:ContinuousMove",
+                     ProfileElement("tptz") +
+                         Element("tptz:Velocity",
+                                 VectorXml(velocity, ns::kPanTiltVelocitySpace, ns::kZoomVelocitySpace)) +
+                         Element("tptz:Timeout", DurationText(within))));
     return reply ? Result<Done>(Done{}) : Result<Done>::Failure(reply.Error());
 }
 

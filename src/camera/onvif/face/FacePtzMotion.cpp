@@ -12,19 +12,6 @@ namespace kelomira::camera::onvif {
 
 namespace {
 
-constexpr std::string_view kPanTiltTranslationSpace =
-    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/TranslationGenericSpace";
-constexpr std::string_view kZoomTranslationSpace =
-    "http://www.onvif.org/ver10/tptz/ZoomSpaces/TranslationGenericSpace";
-constexpr std::string_view kPanTiltVelocitySpace =
-    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace";
-constexpr std::string_view kZoomVelocitySpace =
-    "http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace";
-constexpr std::string_view kPanTiltSpeedSpace =
-    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/GenericSpeedSpace";
-constexpr std::string_view kZoomSpeedSpace =
-    "http://www.onvif.org/ver10/tptz/ZoomSpaces/ZoomGenericSpeedSpace";
-
 // A continuous move's time-out: what the configuration gives when the request names none, and the range its
 // options declare.
 constexpr std::chrono::milliseconds kDefaultMoveTimeout{10000};
@@ -84,8 +71,8 @@ std::optional<SoapFault> ReadSpeedShares(const pugi::xml_node& request, SpeedSha
     const pugi::xml_node speed = Child(request, ns::kPtz, "Speed");
     const pugi::xml_node panTilt = Child(speed, ns::kSchema, "PanTilt");
     const pugi::xml_node zoom = Child(speed, ns::kSchema, "Zoom");
-    if ((panTilt && !InMotionSpace(panTilt, kPanTiltSpeedSpace)) ||
-        (zoom && !InMotionSpace(zoom, kZoomSpeedSpace))) {
+    if ((panTilt && !InMotionSpace(panTilt, ns::kPanTiltSpeedSpace)) ||
+        (zoom && !InMotionSpace(zoom, ns::kZoomSpeedSpace))) {
         return SoapFault{"Sender", "InvalidArgVal", "SpaceNotSupported",
                          "Only the generic speed spaces are offered"};
     }
@@ -147,32 +134,34 @@ void OnvifFace::DropMovesNotOffered() {
 std::string OnvifFace::MotionSpacesXml() const {
     std::string xml;
     if (settings_.relativeMoves) {
-        xml += MotionSpaceXml("tt:RelativePanTiltTranslationSpace", kPanTiltTranslationSpace, -1, 1, true) +
-               MotionSpaceXml("tt:RelativeZoomTranslationSpace", kZoomTranslationSpace, -1, 1, false);
+        xml +=
+            MotionSpaceXml("tt:RelativePanTiltTranslationSpace", ns::kPanTiltTranslationSpace, -1, 1, true) +
+            MotionSpaceXml("tt:RelativeZoomTranslationSpace", ns::kZoomTranslationSpace, -1, 1, false);
     }
     if (settings_.continuousMoves) {
-        xml += MotionSpaceXml("tt:ContinuousPanTiltVelocitySpace", kPanTiltVelocitySpace, -1, 1, true) +
-               MotionSpaceXml("tt:ContinuousZoomVelocitySpace", kZoomVelocitySpace, -1, 1, false);
+        xml += MotionSpaceXml("tt:ContinuousPanTiltVelocitySpace", ns::kPanTiltVelocitySpace, -1, 1, true) +
+               MotionSpaceXml("tt:ContinuousZoomVelocitySpace", ns::kZoomVelocitySpace, -1, 1, false);
     }
     // Absolute and relative moves and the way home take a speed.
-    xml += MotionSpaceXml("tt:PanTiltSpeedSpace", kPanTiltSpeedSpace, 0, 1, false) +
-           MotionSpaceXml("tt:ZoomSpeedSpace", kZoomSpeedSpace, 0, 1, false);
+    xml += MotionSpaceXml("tt:PanTiltSpeedSpace", ns::kPanTiltSpeedSpace, 0, 1, false) +
+           MotionSpaceXml("tt:ZoomSpeedSpace", ns::kZoomSpeedSpace, 0, 1, false);
     return xml;
 }
 
 std::string OnvifFace::MotionDefaultsXml() const {
     std::string xml;
     if (settings_.relativeMoves) {
-        xml += MotionTag("tt:DefaultRelativePanTiltTranslationSpace", std::string(kPanTiltTranslationSpace)) +
-               MotionTag("tt:DefaultRelativeZoomTranslationSpace", std::string(kZoomTranslationSpace));
+        xml += MotionTag("tt:DefaultRelativePanTiltTranslationSpace",
+                         std::string(ns::kPanTiltTranslationSpace)) +
+               MotionTag("tt:DefaultRelativeZoomTranslationSpace", std::string(ns::kZoomTranslationSpace));
     }
     if (settings_.continuousMoves) {
-        xml += MotionTag("tt:DefaultContinuousPanTiltVelocitySpace", std::string(kPanTiltVelocitySpace)) +
-               MotionTag("tt:DefaultContinuousZoomVelocitySpace", std::string(kZoomVelocitySpace));
+        xml += MotionTag("tt:DefaultContinuousPanTiltVelocitySpace", std::string(ns::kPanTiltVelocitySpace)) +
+               MotionTag("tt:DefaultContinuousZoomVelocitySpace", std::string(ns::kZoomVelocitySpace));
     }
     xml += MotionTag("tt:DefaultPTZSpeed",
-                     "<tt:PanTilt x=\"1\" y=\"1\" space=\"" + std::string(kPanTiltSpeedSpace) +
-                         "\"/><tt:Zoom x=\"1\" space=\"" + std::string(kZoomSpeedSpace) + "\"/>");
+                     "<tt:PanTilt x=\"1\" y=\"1\" space=\"" + std::string(ns::kPanTiltSpeedSpace) +
+                         "\"/><tt:Zoom x=\"1\" space=\"" + std::string(ns::kZoomSpeedSpace) + "\"/>");
     if (settings_.continuousMoves) {
         xml += MotionTag("tt:DefaultPTZTimeout", DurationXml(kDefaultMoveTimeout));
     }
@@ -194,8 +183,8 @@ OnvifFace::Answer OnvifFace::ContinuousMove(const pugi::xml_node& request, const
     if (!panTilt && !zoom) {
         return InvalidArgument("InvalidVelocity", "The move names no velocity");
     }
-    if ((panTilt && !InMotionSpace(panTilt, kPanTiltVelocitySpace)) ||
-        (zoom && !InMotionSpace(zoom, kZoomVelocitySpace))) {
+    if ((panTilt && !InMotionSpace(panTilt, ns::kPanTiltVelocitySpace)) ||
+        (zoom && !InMotionSpace(zoom, ns::kZoomVelocitySpace))) {
         return InvalidArgument("SpaceNotSupported", "Only the generic velocity spaces are offered");
     }
     // An axis left out stands still.
@@ -250,8 +239,8 @@ OnvifFace::Answer OnvifFace::RelativeMove(const pugi::xml_node& request, const P
     if (!panTilt && !zoom) {
         return InvalidArgument("InvalidTranslation", "The move names no translation");
     }
-    if ((panTilt && !InMotionSpace(panTilt, kPanTiltTranslationSpace)) ||
-        (zoom && !InMotionSpace(zoom, kZoomTranslationSpace))) {
+    if ((panTilt && !InMotionSpace(panTilt, ns::kPanTiltTranslationSpace)) ||
+        (zoom && !InMotionSpace(zoom, ns::kZoomTranslationSpace))) {
         return InvalidArgument("SpaceNotSupported", "Only the generic translation spaces are offered");
     }
     GenericPosition step{0, 0, 0};
