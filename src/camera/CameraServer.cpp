@@ -380,6 +380,10 @@ int CameraServer::RtspPort() const {
     return stream_ ? stream_->Port() : 0;
 }
 
+std::uint64_t CameraServer::StreamFramesRendered() const {
+    return stream_ ? stream_->FramesRendered() : 0;
+}
+
 RpcReply CameraServer::StreamUriReply(const RpcCall& call) const {
     // A keloMiraControl method as the others: on the object its factory.instance handed out.
     if (!call.objectId || *call.objectId != simulated_->Services().Ids().keloMiraControl) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -54,6 +55,8 @@ public:
     int OnvifPort() const { return onvif_ ? onvif_->Port() : 0; }
     // The RTSP stream's port, or 0 without one.
     int RtspPort() const;
+    // The stream's frames rendered so far, 0 without a stream.
+    std::uint64_t StreamFramesRendered() const;
     // Idempotent; also ends delayed replies at once.
     void Stop();
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <span>
+#include <vector>
 
 #include "LoginProof.h"
 #include "snapshot/DigestHeader.h"
@@ -19,6 +21,8 @@ constexpr std::size_t kNonceBytes = 32;
 // Fields a qop "auth" response needs; "algorithm" may be left out and then means MD5.
 constexpr std::array<const char*, 8> kRequired = {"username", "realm", "nonce", "uri",
                                                   "response", "qop",   "nc",    "cnonce"};
+// Those of a response without qop.
+constexpr std::array<const char*, 5> kRequiredWithoutQop = {"username", "realm", "nonce", "uri", "response"};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -95,7 +99,11 @@ DigestAuthenticator::Outcome DigestAuthenticator::Check(std::string_view authori
         return outcome;
     }
     auto& fields = *header;
-    for (const char* name : kRequired) {
+    const bool withoutQop = limits_.acceptWithoutQop && fields.count("qop") == 0;
+    const std::span<const char* const> required = withoutQop
+                                                      ? std::span<const char* const>(kRequiredWithoutQop)
+                                                      : std::span<const char* const>(kRequired);
+    for (const char* name : required) {
         if (fields.count(name) == 0) {
             return outcome;
         }
@@ -103,11 +111,12 @@ DigestAuthenticator::Outcome DigestAuthenticator::Check(std::string_view authori
     auto algorithmField = fields.find("algorithm");
     const std::optional<DigestAlgorithm> algorithm =
         algorithmField == fields.end() ? DigestAlgorithm::Md5 : DigestAlgorithmNamed(algorithmField->second);
-    const std::optional<uint32_t> count = NonceCount(fields["nc"]);
+    // Without qop there is no count: the nonce is only checked to live.
+    const std::optional<uint32_t> count = withoutQop ? std::optional<uint32_t>(0) : NonceCount(fields["nc"]);
     auto userhash = fields.find("userhash");
     // A response made for another realm, resource or kind of digest proves nothing here, right or wrong.
     if (!algorithm || !Offers(*algorithm) || !count || fields["realm"] != kRealm || fields["uri"] != target ||
-        !EqualsIgnoringCase(fields["qop"], "auth") ||
+        (!withoutQop && !EqualsIgnoringCase(fields["qop"], "auth")) ||
         (userhash != fields.end() && !EqualsIgnoringCase(userhash->second, "false"))) {
         return outcome;
     }
@@ -122,8 +131,10 @@ DigestAuthenticator::Outcome DigestAuthenticator::Check(std::string_view authori
     std::string material;
     material.reserve(secret->size() + fields["nonce"].size() + fields["nc"].size() + fields["cnonce"].size() +
                      fields["qop"].size() + resource->size() + 5);
-    const std::initializer_list<const std::string*> parts = {
-        secret, &fields["nonce"], &fields["nc"], &fields["cnonce"], &fields["qop"], &*resource};
+    std::vector<const std::string*> parts = {secret, &fields["nonce"], &*resource};
+    if (!withoutQop) {
+        parts = {secret, &fields["nonce"], &fields["nc"], &fields["cnonce"], &fields["qop"], &*resource};
+    }
     for (const std::string* part : parts) {
         if (!material.empty()) {
             material += ':';
@@ -144,8 +155,16 @@ DigestAuthenticator::Outcome DigestAuthenticator::Check(std::string_view authori
         outcome.verdict = Verdict::WrongPassword;
         return outcome;
     }
-    outcome.verdict = UseNonce(fields["nonce"], *count, now) ? Verdict::Accepted : Verdict::StaleNonce;
+    const bool fresh = withoutQop ? NonceLives(fields["nonce"], now) : UseNonce(fields["nonce"], *count, now);
+    outcome.verdict = fresh ? Verdict::Accepted : Verdict::StaleNonce;
     return outcome;
+}
+
+bool DigestAuthenticator::NonceLives(const std::string& nonce, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    PruneNonces(now);
+    auto found = nonces_.find(nonce);
+    return found != nonces_.end() && found->second.expiry > now;
 }
 
 bool DigestAuthenticator::UseNonce(const std::string& nonce, uint32_t count, Clock::time_point now) {

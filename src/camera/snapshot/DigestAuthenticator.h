@@ -26,6 +26,9 @@ public:
     struct Limits {
         Clock::duration nonceLifetime = std::chrono::seconds(60);
         std::size_t maxNonces = 1024;  // the oldest goes when a new one would exceed this
+        // RTSP's clients (GStreamer's, live555's) answer without qop, with RFC 2069's response: taken while
+        // its nonce lives, since without a nonce count a replay cannot be told from a repeat.
+        bool acceptWithoutQop = false;
     };
 
     enum class Verdict {
@@ -71,6 +74,8 @@ private:
     bool Offers(DigestAlgorithm algorithm) const;
     // Takes the nonce count when the nonce is good and the count higher than any before.
     bool UseNonce(const std::string& nonce, uint32_t count, Clock::time_point now);
+    // Whether the nonce is one handed out that has not expired.
+    bool NonceLives(const std::string& nonce, Clock::time_point now);
     // Forgets the nonces that have expired.
     void PruneNonces(Clock::time_point now);
 

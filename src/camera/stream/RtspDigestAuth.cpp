@@ -57,7 +57,7 @@ using Verdict = DigestAuthenticator::Verdict;
 
 RtspDigestAuth::RtspDigestAuth(std::string user, std::string_view password, LoginService& login)
     : digest_(std::move(user), password, {DigestAlgorithm::Md5},
-              DigestAuthenticator::Limits{kRtspNonceLifetime, 1024}),
+              DigestAuthenticator::Limits{kRtspNonceLifetime, 1024, true}),
       login_(login),
       token_(gst_rtsp_token_new_empty()),
       auth_(static_cast<GstRTSPAuth*>(g_object_new(kelomira_rtsp_auth_get_type(), nullptr))) {

@@ -1,5 +1,8 @@
 #include "stream/RtspStreamServer.h"
 
+#include <atomic>
+#include <cstdint>
+
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
@@ -23,8 +26,11 @@ public:
         if (stopSignal_.wait_until(lock, due, [this] { return stopped_; })) {
             return std::nullopt;
         }
+        ++rendered_;
         return render_(std::chrono::system_clock::now());
     }
+
+    std::uint64_t Rendered() const { return rendered_; }
 
     void Stop() {
         {
@@ -38,6 +44,7 @@ private:
     std::mutex mutex_;
     std::condition_variable stopSignal_;
     bool stopped_ = false;
+    std::atomic<std::uint64_t> rendered_{0};
     FrameRenderer render_;
 };
 
@@ -180,6 +187,10 @@ RtspStreamServer::RtspStreamServer(std::string listenAddress, int port, StreamSe
 
 RtspStreamServer::~RtspStreamServer() {
     Stop();
+}
+
+std::uint64_t RtspStreamServer::FramesRendered() const {
+    return frames_->Rendered();
 }
 
 std::string RtspStreamServer::Uri(std::string_view host, int port) {

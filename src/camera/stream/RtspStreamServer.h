@@ -4,6 +4,7 @@
 #include <gst/rtsp-server/rtsp-server.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,8 @@ public:
     // Binds the port (0: any free one) and starts the loop; false with *error saying why not.
     bool Start(std::string* error);
     int Port() const { return port_; }
+    // Frames rendered since the start: none while no client watches.
+    std::uint64_t FramesRendered() const;
     // rtsp://host:port/stream, host in brackets when it is an IPv6 address.
     static std::string Uri(std::string_view host, int port);
     // Closes every client, ends the loop and joins its thread; idempotent.

@@ -1,0 +1,375 @@
+#include "video/StreamPlayer.h"
+
+#include "video/PipelineCloser.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/pbutils/missing-plugins.h>
+#include <gst/video/video.h>
+
+#include <QMetaObject>
+
+#include <cstring>
+#include <mutex>
+
+namespace kelomira::viewer {
+
+// What GStreamer's threads share with the player: the frame they decoded last and the player to tell, which
+// the player clears under the lock before it lets go of the pipeline.
+struct PlayerPipeline {
+    GstElement* pipeline = nullptr;  // owned until handed to the closer
+    GstElement* decode = nullptr;
+    GstElement* convert = nullptr;
+    StreamLimits limits;
+    int generation = 0;
+
+    std::mutex mutex;
+    CStreamPlayer* owner = nullptr;
+    QImage frame;
+    bool framePosted = false;
+    bool failed = false;
+    bool videoChosen = false;
+};
+
+namespace {
+
+constexpr int kUsPerMs = 1000;
+
+void EnsureGstreamer() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+// Tells the player, on its own thread, unless it has let go of this pipeline.
+void PostFrame(PlayerPipeline& shared) {
+    std::lock_guard lock(shared.mutex);
+    if (shared.owner)
+        QMetaObject::invokeMethod(shared.owner, "OnFrame", Qt::QueuedConnection,
+                                  Q_ARG(int, shared.generation));
+}
+
+void PostFailure(PlayerPipeline& shared, StreamProblem problem, const QString& detail) {
+    std::lock_guard lock(shared.mutex);
+    if (shared.failed)
+        return;
+    shared.failed = true;
+    if (shared.owner)
+        QMetaObject::invokeMethod(shared.owner, "OnFailure", Qt::QueuedConnection,
+                                  Q_ARG(int, shared.generation), Q_ARG(int, static_cast<int>(problem)),
+                                  Q_ARG(QString, detail));
+}
+
+StreamProblem ProblemOfError(const GError* error, const char* debug) {
+    // rtspsrc names the camera's refusals by their status in the error's debug text only.
+    if (std::strstr(debug, "(401)") || std::strstr(debug, "(403)"))
+        return StreamProblem::Refused;
+    if (std::strstr(debug, "(404)"))
+        return StreamProblem::NotFound;
+    if (error->domain == GST_RESOURCE_ERROR) {
+        switch (error->code) {
+            case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+                return StreamProblem::Refused;
+            case GST_RESOURCE_ERROR_NOT_FOUND:
+                return StreamProblem::NotFound;
+            case GST_RESOURCE_ERROR_OPEN_READ:
+            case GST_RESOURCE_ERROR_OPEN_WRITE:
+            case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+            case GST_RESOURCE_ERROR_READ:
+            case GST_RESOURCE_ERROR_WRITE:
+            case GST_RESOURCE_ERROR_BUSY:
+                return StreamProblem::Unreachable;
+            default:
+                return StreamProblem::Failed;
+        }
+    }
+    if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+            case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+            case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+            case GST_STREAM_ERROR_WRONG_TYPE:
+                return StreamProblem::NoDecoder;
+            case GST_STREAM_ERROR_DECODE:
+            case GST_STREAM_ERROR_DEMUX:
+            case GST_STREAM_ERROR_FORMAT:
+                return StreamProblem::Undecodable;
+            default:
+                return StreamProblem::Failed;
+        }
+    }
+    return StreamProblem::Failed;
+}
+
+GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto& shared = *static_cast<PlayerPipeline*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(message, &error, &debug);
+            const StreamProblem problem = ProblemOfError(error, debug ? debug : "");
+            const QString detail =
+                problem == StreamProblem::Failed ? QString::fromUtf8(error->message) : QString();
+            g_error_free(error);
+            g_free(debug);
+            PostFailure(shared, problem, detail);
+            break;
+        }
+        case GST_MESSAGE_EOS:
+            PostFailure(shared, StreamProblem::Ended, QString());
+            break;
+        case GST_MESSAGE_ELEMENT:
+            if (gst_is_missing_plugin_message(message)) {
+                gchar* what = gst_missing_plugin_message_get_description(message);
+                const QString detail = QString::fromUtf8(what ? what : "");
+                g_free(what);
+                PostFailure(shared, StreamProblem::NoDecoder, detail);
+            }
+            break;
+        default:
+            break;
+    }
+    return GST_BUS_DROP;
+}
+
+// Only the first video stream of the camera's description is set up: no audio, no metadata.
+gboolean OnSelectStream(GstElement*, guint, GstCaps* caps, gpointer data) {
+    auto& shared = *static_cast<PlayerPipeline*>(data);
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    const gchar* media = gst_structure_get_string(structure, "media");
+    std::lock_guard lock(shared.mutex);
+    if (shared.videoChosen || !media || std::strcmp(media, "video") != 0)
+        return FALSE;
+    shared.videoChosen = true;
+    return TRUE;
+}
+
+void OnSourcePad(GstElement*, GstPad* pad, gpointer data) {
+    auto& shared = *static_cast<PlayerPipeline*>(data);
+    GstPad* sink = gst_element_get_static_pad(shared.decode, "sink");
+    if (!gst_pad_is_linked(sink) && gst_pad_link(pad, sink) != GST_PAD_LINK_OK)
+        PostFailure(shared, StreamProblem::NoDecoder, QString());
+    gst_object_unref(sink);
+}
+
+void OnDecodedPad(GstElement*, GstPad* pad, gpointer data) {
+    auto& shared = *static_cast<PlayerPipeline*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const bool video =
+        caps && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw");
+    if (caps)
+        gst_caps_unref(caps);
+    if (!video)
+        return;
+    GstPad* sink = gst_element_get_static_pad(shared.convert, "sink");
+    if (!gst_pad_is_linked(sink))
+        gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+}
+
+// A decoder that waits for several frames to decode them side by side adds their time to the latency.
+void OnDecoderAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_str_has_prefix(GST_OBJECT_NAME(factory), "avdec_") &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "thread-type"))
+        gst_util_set_object_arg(G_OBJECT(element), "thread-type", "slice");
+}
+
+GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
+    auto& shared = *static_cast<PlayerPipeline*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    GstVideoInfo info;
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    if (width > shared.limits.maxWidth || height > shared.limits.maxHeight) {
+        gst_sample_unref(sample);
+        PostFailure(shared, StreamProblem::TooLarge, QString("%1 x %2").arg(width).arg(height));
+        return GST_FLOW_ERROR;
+    }
+    GstVideoFrame mapped;
+    if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) {
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+    QImage frame(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)), width, height,
+                 GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0), QImage::Format_RGB32);
+    frame = frame.copy();
+    gst_video_frame_unmap(&mapped);
+    gst_sample_unref(sample);
+
+    bool post = false;
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.frame = std::move(frame);
+        post = !shared.framePosted;
+        shared.framePosted = true;
+    }
+    if (post)
+        PostFrame(shared);
+    return GST_FLOW_OK;
+}
+
+GstElement* Make(const char* factory, const char* name) {
+    return gst_element_factory_make(factory, name);
+}
+
+}  // namespace
+
+CStreamPlayer::CStreamPlayer(StreamLimits limits, QObject* parent) : QObject(parent), limits_(limits) {
+    stallCheck_.setInterval(250);
+    connect(&stallCheck_, &QTimer::timeout, this, &CStreamPlayer::CheckStall);
+}
+
+CStreamPlayer::~CStreamPlayer() {
+    Close();
+}
+
+bool CStreamPlayer::IsAvailable(QString* missing) {
+    EnsureGstreamer();
+    for (const char* factory : {"rtspsrc", "decodebin", "videoconvert", "appsink", "avdec_h264"}) {
+        GstElementFactory* found = gst_element_factory_find(factory);
+        if (!found) {
+            if (missing)
+                *missing = QString::fromLatin1(factory);
+            return false;
+        }
+        gst_object_unref(found);
+    }
+    return true;
+}
+
+void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray password) {
+    Close();
+    EnsureGstreamer();
+    const int generation = ++generation_;
+    auto shared = std::make_shared<PlayerPipeline>();
+    shared->limits = limits_;
+    shared->generation = generation;
+
+    GstElement* pipeline = gst_pipeline_new("stream");
+    GstElement* source = Make("rtspsrc", "source");
+    shared->decode = Make("decodebin", "decode");
+    shared->convert = Make("videoconvert", "convert");
+    GstElement* filter = Make("capsfilter", "format");
+    GstElement* sink = Make("appsink", "frames");
+    if (!pipeline || !source || !shared->decode || !shared->convert || !filter || !sink) {
+        for (GstElement* element : {pipeline, source, shared->decode, shared->convert, filter, sink})
+            if (element)
+                gst_object_unref(gst_object_ref_sink(element));
+        password.fill('\0');
+        QString missing;
+        IsAvailable(&missing);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, missing] { OnFailure(generation, int(StreamProblem::NoDecoder), missing); },
+            Qt::QueuedConnection);
+        return;
+    }
+    gst_bin_add_many(GST_BIN(pipeline), source, shared->decode, shared->convert, filter, sink, nullptr);
+    gst_element_link_many(shared->convert, filter, sink, nullptr);
+
+    // The credentials go in the address GStreamer is given, which nothing shows: given as properties,
+    // rtspsrc answers every refusal with the same password again, until the camera locks the account;
+    // from the address it tries them once.
+    QUrl withCredentials = url;
+    if (!user.isEmpty()) {
+        withCredentials.setUserName(user);
+        withCredentials.setPassword(QString::fromUtf8(password));
+    }
+    QByteArray location = withCredentials.toEncoded();
+    withCredentials = QUrl();
+    g_object_set(source, "location", location.constData(), "latency", guint(limits_.jitterMs),
+                 "drop-on-latency", TRUE, "tcp-timeout", guint64(limits_.connectTimeoutMs) * kUsPerMs,
+                 "timeout", guint64(limits_.connectTimeoutMs) * kUsPerMs, "teardown-timeout",
+                 guint64(200) * kUsPerMs, nullptr);
+    location.fill('\0');
+    password.fill('\0');
+
+    GstCaps* format = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    g_object_set(filter, "caps", format, nullptr);
+    gst_caps_unref(format);
+    g_object_set(sink, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
+
+    PlayerPipeline* raw = shared.get();
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, raw, nullptr);
+    g_signal_connect(source, "select-stream", G_CALLBACK(OnSelectStream), raw);
+    g_signal_connect(source, "pad-added", G_CALLBACK(OnSourcePad), raw);
+    g_signal_connect(shared->decode, "pad-added", G_CALLBACK(OnDecodedPad), raw);
+    g_signal_connect(shared->decode, "deep-element-added", G_CALLBACK(OnDecoderAdded), nullptr);
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
+    gst_bus_set_sync_handler(bus, OnBusMessage, raw, nullptr);
+    gst_object_unref(bus);
+
+    shared->pipeline = pipeline;
+    shared->owner = this;
+    pipeline_ = shared;
+    playing_ = false;
+    sinceFrame_.start();
+    stallCheck_.start();
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        PostFailure(*shared, StreamProblem::Failed, QString());
+}
+
+void CStreamPlayer::Stop() {
+    Close();
+}
+
+void CStreamPlayer::Close() {
+    stallCheck_.stop();
+    playing_ = false;
+    if (!pipeline_)
+        return;
+    std::shared_ptr<PlayerPipeline> shared = std::move(pipeline_);
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->owner = nullptr;
+    }
+    GstElement* pipeline = std::exchange(shared->pipeline, nullptr);
+    // The pipeline's callbacks use the shared state until it is down: the closer keeps it until then.
+    CPipelineCloser::Instance().Close(pipeline, [shared] {});
+}
+
+void CStreamPlayer::OnFrame(int generation) {
+    if (generation != generation_ || !pipeline_)
+        return;
+    {
+        std::lock_guard lock(pipeline_->mutex);
+        frame_ = std::move(pipeline_->frame);
+        pipeline_->framePosted = false;
+    }
+    if (frame_.isNull())
+        return;
+    playing_ = true;
+    ++framesTaken_;
+    sinceFrame_.start();
+    emit FrameArrived();
+}
+
+void CStreamPlayer::OnFailure(int generation, int problem, const QString& detail) {
+    if (generation != generation_)
+        return;
+    Close();
+    emit Failed(static_cast<StreamProblem>(problem), detail);
+}
+
+void CStreamPlayer::CheckStall() {
+    if (!pipeline_)
+        return;
+    const qint64 allowed =
+        playing_ ? limits_.stallTimeoutMs : limits_.stallTimeoutMs + 2 * limits_.connectTimeoutMs;
+    if (sinceFrame_.elapsed() > allowed)
+        OnFailure(generation_, int(StreamProblem::Stalled), QString());
+}
+
+}  // namespace kelomira::viewer

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "video/StreamProblem.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace kelomira::viewer {
+
+// What a player takes from a camera before it gives up on it.
+struct StreamLimits {
+    int jitterMs = 40;            // the jitter buffer: latency first, this is for steering
+    int connectTimeoutMs = 5000;  // a connection, and each of the camera's replies
+    int stallTimeoutMs = 5000;    // no frame for this long once playing, or this plus the connection at first
+    int maxWidth = 4096;          // frames beyond these are refused, not decoded on
+    int maxHeight = 4096;
+};
+
+struct PlayerPipeline;
+
+// Plays a camera's RTSP stream (RTP over UDP, falling back to the RTSP connection) through GStreamer,
+// decoded off the user-interface thread into frames the user-interface thread takes. Only the latest frame
+// is kept: a slow painter skips frames instead of falling behind. Closing a stream never waits on the
+// camera: its pipeline is torn down on a thread of its own.
+class CStreamPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit CStreamPlayer(StreamLimits limits = {}, QObject* parent = nullptr);
+    ~CStreamPlayer() override;
+
+    // Opens url (rtsp or rtsps, no credentials in it) with these credentials, closing what played before.
+    // The password is wiped here once GStreamer has its copy.
+    void Play(const QUrl& url, const QString& user, QByteArray password);
+    // Closes the stream: the camera is told (RTSP TEARDOWN) and sends no more.
+    void Stop();
+    bool IsOpen() const { return pipeline_ != nullptr; }
+    // A frame came since the stream was opened.
+    bool IsPlaying() const { return playing_; }
+
+    // The latest frame, 32-bit RGB.
+    QImage Frame() const { return frame_; }
+    qint64 FramesTaken() const { return framesTaken_; }
+
+    // Whether GStreamer and the plug-ins a stream needs are there; *missing names the first one lacking.
+    static bool IsAvailable(QString* missing = nullptr);
+
+signals:
+    // A new frame is in Frame().
+    void FrameArrived();
+    // The stream is closed after this problem.
+    void Failed(StreamProblem problem, const QString& detail);
+
+private:
+    // Called from GStreamer's threads by a queued call; generation tells a closed stream's late news.
+    Q_INVOKABLE void OnFrame(int generation);
+    Q_INVOKABLE void OnFailure(int generation, int problem, const QString& detail);
+    void CheckStall();
+    void Close();
+
+    const StreamLimits limits_;
+    std::shared_ptr<PlayerPipeline> pipeline_;
+    int generation_ = 0;
+    bool playing_ = false;
+    QImage frame_;
+    qint64 framesTaken_ = 0;
+    QTimer stallCheck_;
+    QElapsedTimer sinceFrame_;
+};
+
+}  // namespace kelomira::viewer

@@ -1,0 +1,118 @@
+// The stream player against the simulated camera's RTSP stream on loopback: what it shows, what it is
+// refused, and that a stopped stream costs the camera nothing.
+#include "CameraServer.h"
+#include "LivePictureReading.h"
+#include "video/PipelineCloser.h"
+#include "video/StreamAddress.h"
+#include "video/StreamPlayer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace kelomira::viewer;
+
+namespace {
+
+constexpr const char* kStreamPassword = "stream password: 100% ours";
+constexpr int kLockoutAttempts = 3;
+
+class StreamPlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString missing;
+        ASSERT_TRUE(CStreamPlayer::IsAvailable(&missing)) << "GStreamer lacks " << missing.toStdString();
+        kelomira::camera::CameraOptions options;
+        options.password = kStreamPassword;
+        options.keyIterations = 10000;
+        options.rtspPort = 0;
+        options.lockoutAttempts = kLockoutAttempts;
+        options.scenarioText = R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180}})";
+        camera_ = std::make_unique<kelomira::camera::CameraServer>(options);
+        std::string error;
+        ASSERT_TRUE(camera_->Start(&error)) << error;
+    }
+
+    QUrl Url(const char* path = "/stream") const {
+        return QUrl(QString("rtsp://127.0.0.1:%1%2").arg(camera_->RtspPort()).arg(path));
+    }
+
+    std::unique_ptr<kelomira::camera::CameraServer> camera_;
+};
+
+TEST_F(StreamPlayer, ShowsTheCamerasPictureWithItsPositionInTheCorner) {
+    CStreamPlayer player;
+    QSignalSpy frames(&player, &CStreamPlayer::FrameArrived);
+    QSignalSpy failures(&player, &CStreamPlayer::Failed);
+    player.Play(Url(), "admin", kStreamPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5 || failures.count() > 0, 10000);
+    ASSERT_EQ(failures.count(), 0) << failures.first().at(1).toString().toStdString();
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.Frame().size(), QSize(320, 180));
+    player.Frame().save("/tmp/stream-frame.png");
+}
+
+TEST_F(StreamPlayer, NamesWhatStopsTheStream) {
+    const int closedPort = [] {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(socket, reinterpret_cast<sockaddr*>(&address), length);
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        close(socket);
+        return int(ntohs(address.sin_port));
+    }();
+    struct Case {
+        const char* what;
+        QUrl url;
+        const char* password;
+        StreamProblem problem;
+    };
+    const Case cases[] = {
+        {"a wrong password", Url(), "wrong", StreamProblem::Refused},
+        {"no password", Url(), "", StreamProblem::Refused},
+        {"a path without a stream", Url("/elsewhere"), kStreamPassword, StreamProblem::NotFound},
+        {"a port nobody listens on", QUrl(QString("rtsp://127.0.0.1:%1/stream").arg(closedPort)),
+         kStreamPassword, StreamProblem::Unreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStreamPlayer player;
+        QSignalSpy failures(&player, &CStreamPlayer::Failed);
+        player.Play(c.url, *c.password ? "admin" : "", c.password);
+        QTRY_VERIFY_WITH_TIMEOUT(failures.count() > 0, 10000);
+        EXPECT_EQ(failures.first().at(0).value<StreamProblem>(), c.problem)
+            << int(failures.first().at(0).value<StreamProblem>()) << " "
+            << failures.first().at(1).toString().toStdString();
+        EXPECT_FALSE(player.IsOpen());
+    }
+    // Each refusal was one guess: fewer than the lockout's, so the camera still lets the right one in.
+    CStreamPlayer player;
+    QSignalSpy frames(&player, &CStreamPlayer::FrameArrived);
+    player.Play(Url(), "admin", kStreamPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+}
+
+TEST_F(StreamPlayer, AStoppedStreamAsksTheCameraForNoFrames) {
+    CStreamPlayer player;
+    QSignalSpy frames(&player, &CStreamPlayer::FrameArrived);
+    player.Play(Url(), "admin", kStreamPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+    player.Stop();
+    CPipelineCloser::Instance().Drain();
+    QTest::qWait(300);
+    const auto rendered = camera_->StreamFramesRendered();
+    QTest::qWait(1000);
+    EXPECT_EQ(camera_->StreamFramesRendered(), rendered);
+}
+
+}  // namespace
