@@ -11,6 +11,7 @@
 #include "panorama/PanoramaPicture.h"
 #include "services/CameraSetup.h"
 #include "services/Projection.h"
+#include "snapshot/DigestAlgorithm.h"
 #include "snapshot/DigestAuthenticator.h"
 #include "snapshot/SnapshotCaption.h"
 
@@ -319,6 +320,44 @@ TEST_F(BoundedDigestCheck, TheOldestNonceGoesWhenTheTableIsFull) {
         SCOPED_TRACE("nonce " + std::to_string(i));
         fields.nonce = nonces[i];
         EXPECT_EQ(Check(fields, start_ + 1s), kExpected[i]);
+    }
+}
+
+// RFC 2069's response, as RTSP clients answer: no qop, nc or cnonce.
+std::string AuthorizationWithoutQop(const std::string& nonce, const std::string& password) {
+    const std::string uri = "rtsp://127.0.0.1:8554/stream";
+    const std::string secret = *camera::DigestHex(DigestAlgorithm::Md5, "admin:KeloMira Camera:" + password);
+    const std::string resource = *camera::DigestHex(DigestAlgorithm::Md5, "DESCRIBE:" + uri);
+    const std::string response =
+        *camera::DigestHex(DigestAlgorithm::Md5, secret + ":" + nonce + ":" + resource);
+    return "Digest username=\"admin\", realm=\"KeloMira Camera\", nonce=\"" + nonce + "\", uri=\"" + uri +
+           "\", response=\"" + response + "\"";
+}
+
+TEST(DigestWithoutQop, TakenWhereAllowedWhileItsNonceLives) {
+    const auto start = DigestAuthenticator::Clock::now();
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        DigestAuthenticator digest("admin", kPassword, {DigestAlgorithm::Md5},
+                                   DigestAuthenticator::Limits{std::chrono::seconds(60), 16, allowed});
+        const std::optional<DigestChallenge> challenge =
+            ParseDigestChallenge(digest.Challenges(false, start)[0]);
+        ASSERT_TRUE(challenge);
+        const auto verdict = [&](const std::string& password, DigestAuthenticator::Clock::time_point now) {
+            return digest
+                .Check(AuthorizationWithoutQop(challenge->nonce, password), "DESCRIBE",
+                       "rtsp://127.0.0.1:8554/stream", now)
+                .verdict;
+        };
+        if (!allowed) {
+            EXPECT_EQ(verdict(kPassword, start), Verdict::NoCredentials);
+            continue;
+        }
+        EXPECT_EQ(verdict(kPassword, start), Verdict::Accepted);
+        EXPECT_EQ(verdict(kPassword, start + 1s), Verdict::Accepted)
+            << "each request of a session repeats it";
+        EXPECT_EQ(verdict("guess", start + 1s), Verdict::WrongPassword);
+        EXPECT_EQ(verdict(kPassword, start + 61s), Verdict::StaleNonce);
     }
 }
 

@@ -56,7 +56,6 @@ TEST_F(StreamPlayer, ShowsTheCamerasPictureWithItsPositionInTheCorner) {
     ASSERT_EQ(failures.count(), 0) << failures.first().at(1).toString().toStdString();
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_EQ(player.Frame().size(), QSize(320, 180));
-    player.Frame().save("/tmp/stream-frame.png");
 }
 
 TEST_F(StreamPlayer, NamesWhatStopsTheStream) {
