@@ -19,6 +19,7 @@ bool CBuiltInCamera::Start(const QString& requestLog, const QString& scenarioJso
     camera::CameraOptions options;
     options.listenAddress = Host().toStdString();
     options.port = 0;
+    options.rtspPort = 0;  // its video, on a free port of its own
     options.user = User().toStdString();
     options.password = password_.toStdString();
     options.requestLogPath = requestLog.toStdString();

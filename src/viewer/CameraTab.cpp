@@ -227,6 +227,14 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
     // refusal of the picture's credentials.
     livePicture_->SetSource(LivePictureUrl(), setup_.user, std::move(loginPassword_));
     loginPassword_ = QByteArray();
+    if (!setup_.streamUrl.isEmpty()) {
+        livePicture_->SetStream(setup_.streamUrl);
+    } else {
+        worker_.StreamUri(handle_, this, [this, attempt = attempt_](const QString& uri) {
+            if (attempt == attempt_ && state_ == State::LoggedIn)
+                livePicture_->SetStream(uri);
+        });
+    }
     ShowLivePicture(true);
     emit StateChanged();
 }

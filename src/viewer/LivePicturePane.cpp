@@ -1,5 +1,7 @@
 #include "LivePicturePane.h"
 
+#include "video/StreamAddress.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,10 +24,15 @@ QFont CaptionFont(const QFont& base) {
 
 }  // namespace
 
-CLivePicturePane::CLivePicturePane(QWidget* parent, SnapshotLimits limits) : QWidget(parent), next_(this) {
+CLivePicturePane::CLivePicturePane(QWidget* parent, SnapshotLimits limits)
+    : QWidget(parent), next_(this), reopen_(this) {
     setObjectName("livePicturePane");
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, &CLivePicturePane::FetchNow);
+    reopen_.setSingleShot(true);
+    connect(&reopen_, &QTimer::timeout, this, &CLivePicturePane::ReconcileVideo);
+    connect(&player_, &CStreamPlayer::FrameArrived, this, &CLivePicturePane::OnFrame);
+    connect(&player_, &CStreamPlayer::Failed, this, &CLivePicturePane::OnVideoFailed);
     fetcher_ = std::make_unique<CSnapshotFetcher>(
         [this] { QMetaObject::invokeMethod(this, &CLivePicturePane::OnFetched, Qt::QueuedConnection); },
         limits);
@@ -46,8 +53,31 @@ void CLivePicturePane::SetSource(const QString& url, const QString& user, QByteA
     stopped_ = false;
     if (last_.problem == SnapshotProblem::WrongCredentials)
         last_ = SnapshotResult();
+    // New credentials: a refused stream is tried again, once.
+    if (videoProblem_ == StreamProblem::Refused)
+        videoProblem_ = StreamProblem::None;
+    player_.Stop();
+    reopen_.stop();
+    reopenSchedule_.Reset();
     update();
     Reschedule();
+    ReconcileVideo();
+}
+
+void CLivePicturePane::SetStream(const QString& url) {
+    if (url == streamUrl_)
+        return;
+    streamUrl_ = url;
+    player_.Stop();
+    reopen_.stop();
+    reopenSchedule_.Reset();
+    videoProblem_ = StreamProblem::None;
+    videoDetail_.clear();
+    if (!url.isEmpty() && !ParseStreamAddress(url).IsValid())
+        videoProblem_ = StreamProblem::NotRtsp;
+    update();
+    Reschedule();
+    ReconcileVideo();
 }
 
 void CLivePicturePane::ClearSource() {
@@ -56,16 +86,19 @@ void CLivePicturePane::ClearSource() {
     url_.clear();
     ++source_;
     Reschedule();
+    ReconcileVideo();
 }
 
 void CLivePicturePane::SetRate(int picturesPerSecond) {
-    picturesPerSecond = std::clamp(picturesPerSecond, 0, kMaxRate);
+    if (picturesPerSecond != kVideo)
+        picturesPerSecond = std::clamp(picturesPerSecond, 0, kMaxRate);
     if (picturesPerSecond == rate_)
         return;
     rate_ = picturesPerSecond;
     next_.stop();
     update();
     Reschedule();
+    ReconcileVideo();
 }
 
 void CLivePicturePane::SetPaused(bool paused) {
@@ -74,6 +107,7 @@ void CLivePicturePane::SetPaused(bool paused) {
     paused_ = paused;
     update();
     Reschedule();
+    ReconcileVideo();
 }
 
 QSize CLivePicturePane::PictureShape() const {
@@ -90,7 +124,61 @@ QSize CLivePicturePane::SizeForPictureWidth(int width) const {
 }
 
 bool CLivePicturePane::ShouldFetch() const {
-    return shown_ && !url_.isEmpty() && !stopped_ && !paused_ && rate_ > 0;
+    // In video mode pictures fill in until the stream's first frame, and while it has failed.
+    return shown_ && !url_.isEmpty() && !stopped_ && !paused_ && PictureRate() > 0 && !player_.IsPlaying();
+}
+
+int CLivePicturePane::PictureRate() const {
+    return rate_ == kVideo ? kDefaultRate : rate_;
+}
+
+bool CLivePicturePane::ShouldPlay() const {
+    return rate_ == kVideo && shown_ && !paused_ && !stopped_ && !url_.isEmpty() && !streamUrl_.isEmpty() &&
+           (videoProblem_ == StreamProblem::None || IsRetried(videoProblem_));
+}
+
+void CLivePicturePane::ReconcileVideo() {
+    if (!ShouldPlay()) {
+        // Hidden, paused or turned off: the camera is told to stop sending.
+        player_.Stop();
+        reopen_.stop();
+        return;
+    }
+    if (player_.IsOpen() || reopen_.isActive())
+        return;
+    const StreamAddress address = ParseStreamAddress(streamUrl_);
+    player_.Play(address.url, user_, QByteArray(password_.constData(), password_.size()));
+}
+
+void CLivePicturePane::OnFrame() {
+    const QImage frame = player_.Frame();
+    const bool reshaped = frame.size() != picture_.size();
+    picture_ = frame;
+    pictureTime_ = QDateTime::currentDateTime();
+    last_ = SnapshotResult();
+    scaled_ = QPixmap();
+    greyed_ = QPixmap();
+    ++framesShown_;
+    if (videoProblem_ != StreamProblem::None) {
+        videoProblem_ = StreamProblem::None;
+        videoDetail_.clear();
+    }
+    reopenSchedule_.Reset();
+    next_.stop();
+    if (reshaped)
+        emit PictureShapeChanged();
+    update();
+    emit Updated();
+}
+
+void CLivePicturePane::OnVideoFailed(StreamProblem problem, const QString& detail) {
+    videoProblem_ = problem;
+    videoDetail_ = detail;
+    if (IsRetried(problem) && ShouldPlay())
+        reopen_.start(reopenSchedule_.NextPauseMs());
+    update();
+    Reschedule();
+    emit Updated();
 }
 
 bool CLivePicturePane::IsPictureOld() const {
@@ -104,7 +192,7 @@ void CLivePicturePane::Reschedule() {
     }
     if (fetching_ || next_.isActive())
         return;
-    const qint64 interval = 1000 / rate_;
+    const qint64 interval = 1000 / PictureRate();
     const qint64 since = sinceLastFetch_.isValid() ? sinceLastFetch_.elapsed() : interval;
     next_.start(static_cast<int>(std::max<qint64>(0, interval - since)));
 }
@@ -126,7 +214,8 @@ void CLivePicturePane::OnFetched() {
         return;
     fetching_ = false;
     // A picture asked for with an earlier source says nothing about the current one.
-    if (fetchedSource_ == source_) {
+    // A picture that comes after the stream's first frame would show an older moment than the video.
+    if (fetchedSource_ == source_ && !player_.IsPlaying()) {
         if (result->problem == SnapshotProblem::None) {
             const bool reshaped = result->picture.size() != picture_.size();
             picture_ = std::move(result->picture);
@@ -154,6 +243,7 @@ void CLivePicturePane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     shown_ = true;
     Reschedule();
+    ReconcileVideo();
 }
 
 void CLivePicturePane::hideEvent(QHideEvent* event) {
@@ -162,6 +252,7 @@ void CLivePicturePane::hideEvent(QHideEvent* event) {
     // true.
     shown_ = false;
     Reschedule();
+    ReconcileVideo();
 }
 
 QRect CLivePicturePane::PictureArea() const {
@@ -242,8 +333,16 @@ void CLivePicturePane::PaintCaption(QPainter& painter, const QRect& area) {
     if (area.height() <= 0)
         return;
     QRgb dot = kLiveDot;
-    QString text = tr("Live picture  ·  %1 a second").arg(rate_);
-    if (stopped_) {
+    QString text = tr("Live picture  ·  %1 a second").arg(PictureRate());
+    if (rate_ == kVideo && player_.IsPlaying()) {
+        text = tr("Video  ·  %1 × %2").arg(picture_.width()).arg(picture_.height());
+    } else if (rate_ == kVideo && !stopped_ && !paused_ && !url_.isEmpty() &&
+               videoProblem_ != StreamProblem::None) {
+        dot = kTroubleDot;
+        text = tr("%1  ·  pictures %2 a second").arg(VideoProblemText()).arg(PictureRate());
+    } else if (rate_ == kVideo && !stopped_ && !paused_ && !url_.isEmpty() && streamUrl_.isEmpty()) {
+        text = tr("No video from this camera  ·  pictures %1 a second").arg(PictureRate());
+    } else if (stopped_) {
         dot = kStoppedDot;
         text = tr("Live picture stopped: log in again to retry");
     } else if (paused_) {

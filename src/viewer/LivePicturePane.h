@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ReconnectSchedule.h"
 #include "SnapshotFetcher.h"
+#include "video/StreamPlayer.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -14,8 +16,11 @@
 
 namespace kelomira::viewer {
 
-// What the camera sees now: its live picture, fetched off the user-interface thread at a rate the user
-// chooses, with a line under it saying how it goes. Pictures are fetched only while the pane is shown (its
+// What the camera sees now: its video stream, or its live picture fetched off the user-interface thread at a
+// rate the user chooses, with a line under it saying how it goes. In video mode the pane plays the camera's
+// stream when it has one and falls back to pictures at the default rate while there is none or it fails,
+// with the reason in the line; a failed stream is opened again after growing pauses, a refused one only
+// with new credentials. Pictures are fetched only while the pane is shown (its
 // tab is the current one and its window is not minimised) and its rate is not 0 (off); otherwise it has no
 // timer running, and a picture it still shows is greyed as an old one. A picture that
 // fails leaves the last good one on show, greyed, with the reason over it; after the camera refused the user
@@ -26,6 +31,7 @@ class CLivePicturePane : public QWidget {
 public:
     static constexpr int kDefaultRate = 5;  // pictures a second
     static constexpr int kMaxRate = 30;
+    static constexpr int kVideo = -1;                 // the rate that plays the camera's stream
     static constexpr QRgb kFrameColour = 0xff8a949e;  // the 1-pixel frame around the picture
 
     explicit CLivePicturePane(QWidget* parent = nullptr, SnapshotLimits limits = {});
@@ -35,7 +41,10 @@ public:
     void SetSource(const QString& url, const QString& user, QByteArray password);
     // No more pictures; the password is forgotten, the last picture stays.
     void ClearSource();
-    // 0 turns the pictures off.
+    // The camera's stream (rtsp or rtsps, without credentials; the source's are used); empty: none.
+    void SetStream(const QString& url);
+    QString Stream() const { return streamUrl_; }
+    // 0 turns the pictures off; kVideo plays the stream.
     void SetRate(int picturesPerSecond);
     // While its camera is away: no fetching, the last picture stays, greyed; the source is kept.
     void SetPaused(bool paused);
@@ -55,6 +64,13 @@ public:
     QString ProblemText() const { return SnapshotProblemText(last_); }
     // Refused the credentials: no fetching until SetSource.
     bool IsStopped() const { return stopped_; }
+    // The stream is what is shown now.
+    bool IsPlayingVideo() const { return player_.IsPlaying(); }
+    // Why the stream is not shown in video mode; None while it plays or is being opened.
+    StreamProblem VideoProblem() const { return videoProblem_; }
+    QString VideoProblemText() const { return StreamProblemText(videoProblem_, videoDetail_); }
+    // Frames of the stream shown since it was set.
+    qint64 FramesShown() const { return framesShown_; }
 
 signals:
     // A picture or a failure came in.
@@ -69,6 +85,12 @@ protected:
 
 private:
     bool ShouldFetch() const;
+    bool ShouldPlay() const;
+    // Opens or closes the stream as the pane's state asks.
+    void ReconcileVideo();
+    void OnFrame();
+    void OnVideoFailed(StreamProblem problem, const QString& detail);
+    int PictureRate() const;
     // The picture shown is not the camera's view of now.
     bool IsPictureOld() const;
     void Reschedule();
@@ -80,6 +102,13 @@ private:
     void PaintCaption(QPainter& painter, const QRect& area);
 
     std::unique_ptr<CSnapshotFetcher> fetcher_;
+    CStreamPlayer player_;
+    QTimer reopen_;
+    CReconnectSchedule reopenSchedule_;
+    QString streamUrl_;
+    StreamProblem videoProblem_ = StreamProblem::None;
+    QString videoDetail_;
+    qint64 framesShown_ = 0;
     QTimer next_;
     QElapsedTimer sinceLastFetch_;
 

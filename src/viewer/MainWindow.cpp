@@ -38,7 +38,7 @@ CMainWindow::CMainWindow(const CModuleLibrary& module, CSessionWorker& worker, Q
       worker_(worker),
       imageDirectory_(std::move(imageDirectory)),
       language_(language),
-      livePictureRate_(viewer_settings::LivePictureRate().value_or(CLivePicturePane::kDefaultRate)),
+      livePictureRate_(viewer_settings::LivePictureRate().value_or(CLivePicturePane::kVideo)),
       pages_(new QStackedWidget(this)),
       tabs_(new QTabWidget(this)),
       grid_(new CCameraGrid(this)),

@@ -25,7 +25,8 @@
 namespace kelomira::viewer {
 namespace {
 
-constexpr int kLivePictureRates[] = {0, 1, 2, 5, 10, 15};  // 0: off
+// kVideo: the camera's stream; 0: off.
+constexpr int kLivePictureRates[] = {CLivePicturePane::kVideo, 0, 1, 2, 5, 10, 15};
 
 // The file a loaded function of a library comes from.
 QString LibraryOf(const void* function) {
@@ -120,7 +121,11 @@ void CMainWindow::BuildViewMenu() {
     QMenu* rates = view->addMenu(tr("&Live picture"));
     livePictureRates_ = new QActionGroup(this);
     for (const int rate : kLivePictureRates) {
-        const QString name = rate == 0 ? tr("&Off") : tr("&%1 a second").arg(rate);
+        const QString name = rate == CLivePicturePane::kVideo ? tr("&Video")
+                             : rate == 0                      ? tr("&Off")
+                                                              : tr("&%1 a second").arg(rate);
+        if (rate == 0)
+            rates->addSeparator();
         QAction* action = rates->addAction(name, this, [this, rate] { SetLivePictureRate(rate); });
         action->setCheckable(true);
         action->setChecked(rate == livePictureRate_);

@@ -1,5 +1,11 @@
 #include "SessionWorker.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <iterator>
+
 #include "Morvane.h"
 
 #include <QCoreApplication>
@@ -9,6 +15,29 @@ namespace {
 
 // The cheapest request with a session: it names no object.
 constexpr char kSessionCheck[] = R"({"method": "ptz.factory.instance", "params": {"channel": 0}})";
+
+// keloMiraControl.getStreamUri on the service's own object; empty when the camera has no stream or does not
+// know the request.
+QString AskStreamUri(int handle) {
+    char reply[2048] = {};
+    if (CLIENT_SyncRequest(handle, R"({"method":"keloMiraControl.factory.instance","params":{"channel":0}})",
+                           reply, sizeof reply) == 0)
+        return QString();
+    const QJsonObject instance = QJsonDocument::fromJson(reply).object();
+    if (!instance.value("result").isDouble())
+        return QString();
+    const QByteArray request = QJsonDocument(QJsonObject{{"object", instance.value("result")},
+                                                         {"method", "keloMiraControl.getStreamUri"},
+                                                         {"params", QJsonValue::Null}})
+                                   .toJson(QJsonDocument::Compact);
+    std::fill(std::begin(reply), std::end(reply), '\0');
+    if (CLIENT_SyncRequest(handle, request.constData(), reply, sizeof reply) == 0)
+        return QString();
+    const QJsonObject answer = QJsonDocument::fromJson(reply).object();
+    if (answer.value("result") != QJsonValue(true))
+        return QString();
+    return answer.value("params").toObject().value("uri").toString();
+}
 
 }  // namespace
 
@@ -86,6 +115,18 @@ void CSessionWorker::CheckSession(int handle, QObject* receiver, std::function<v
             Finished();
             if (target)
                 done(error);
+        });
+    });
+}
+
+void CSessionWorker::StreamUri(int handle, QObject* receiver, std::function<void(QString)> done) {
+    QPointer<QObject> target(receiver);
+    Run([this, handle, target, done = std::move(done)]() mutable {
+        const QString uri = AskStreamUri(handle);
+        QMetaObject::invokeMethod(this, [this, target = std::move(target), done = std::move(done), uri] {
+            Finished();
+            if (target)
+                done(uri);
         });
     });
 }

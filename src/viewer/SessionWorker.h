@@ -37,6 +37,8 @@ public:
     void Logout(int handle);
     // done gets 0 when the session answers, otherwise the Morvane.h code of the failure.
     void CheckSession(int handle, QObject* receiver, std::function<void(int)> done);
+    // done gets the camera's stream address (keloMiraControl.getStreamUri), empty when it has none.
+    void StreamUri(int handle, QObject* receiver, std::function<void(QString)> done);
 
     // Log-ins and log-outs under way.
     int Busy() const { return busy_; }

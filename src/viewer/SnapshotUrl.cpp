@@ -37,10 +37,16 @@ std::optional<QString> ParseSnapshotUrl(const QString& text, QString* problem) {
 
 QStringList SnapshotUrlsOfCameras(const QCommandLineParser& parser, const QCommandLineOption& camera,
                                   const QCommandLineOption& snapshotUrl, QStringList& problems) {
+    return UrlsOfCameras(parser, camera, snapshotUrl, ParseSnapshotUrl, "picture", problems);
+}
+
+QStringList UrlsOfCameras(const QCommandLineParser& parser, const QCommandLineOption& camera,
+                          const QCommandLineOption& option, const UrlParser& parse, const QString& what,
+                          QStringList& problems) {
     const QString cameraName = camera.names().first();
-    const QString urlName = snapshotUrl.names().first();
+    const QString urlName = option.names().first();
     const QStringList cameras = parser.values(camera);
-    const QStringList urls = parser.values(snapshotUrl);
+    const QStringList urls = parser.values(option);
     QStringList paired;
     qsizetype cameraIndex = 0;
     qsizetype urlIndex = 0;
@@ -56,22 +62,22 @@ QStringList SnapshotUrlsOfCameras(const QCommandLineParser& parser, const QComma
             const QString text = urls[urlIndex++];
             if (cameraIndex == 0) {
                 problems
-                    << "--snapshot-url \"" + Shown(text) +
+                    << "--" + urlName + " \"" + Shown(text) +
                            "\" comes before any --camera: it is for the --camera before it (the built-in "
-                           "camera's picture is found without it)";
+                           "camera's " +
+                           what + " is found without it)";
             } else if (!lastCameraUsable) {
                 continue;  // that camera's address was refused already
             } else if (lastCameraHasUrl) {
-                problems << "--camera " + cameras[cameraIndex - 1] +
-                                " has more than one --snapshot-url; "
-                                "using the first";
+                problems << "--camera " + cameras[cameraIndex - 1] + " has more than one --" + urlName +
+                                "; using the first";
             } else {
                 lastCameraHasUrl = true;
                 QString problem;
-                if (const auto parsed = ParseSnapshotUrl(text, &problem))
+                if (const auto parsed = parse(text, &problem))
                     paired.last() = *parsed;
                 else
-                    problems << "--snapshot-url " + problem + "; using the camera's own picture";
+                    problems << "--" + urlName + " " + problem + "; using the camera's own " + what;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kelomira::viewer {
@@ -23,5 +24,13 @@ std::optional<QString> ParseSnapshotUrl(const QString& text, QString* problem);
 // order (empty: the camera's own); what is wrong goes to problems.
 QStringList SnapshotUrlsOfCameras(const QCommandLineParser& parser, const QCommandLineOption& camera,
                                   const QCommandLineOption& snapshotUrl, QStringList& problems);
+
+// A URL option's check: the URL, or nullopt with *problem naming the text.
+using UrlParser = std::function<std::optional<QString>(const QString&, QString*)>;
+// The same pairing for any option that belongs to the --camera before it; what names the camera's own
+// thing that serves without it ("picture", "video").
+QStringList UrlsOfCameras(const QCommandLineParser& parser, const QCommandLineOption& camera,
+                          const QCommandLineOption& option, const UrlParser& parse, const QString& what,
+                          QStringList& problems);
 
 }  // namespace kelomira::viewer

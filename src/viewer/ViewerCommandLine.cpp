@@ -1,5 +1,7 @@
 #include "ViewerCommandLine.h"
 
+#include "video/StreamAddress.h"
+
 #include "LivePicturePane.h"
 #include "SnapshotUrl.h"
 
@@ -23,8 +25,8 @@ const QCommandLineOption kBuiltInCameras(
 constexpr int kMostBuiltInCameras = 16;
 const QCommandLineOption kLiveRate(
     "live-rate",
-    "Show N live pictures a second in each tab (1 to 30), or none with 0 (off), for this run; the "
-    "View menu's choice, which the viewer remembers, stays as it was.",
+    "Show N live pictures a second in each tab (1 to 30), none with 0 (off), or the cameras' video with "
+    "video, for this run; the View menu's choice, which the viewer remembers, stays as it was.",
     "N");
 const QCommandLineOption kUser("user", "The user name for the cameras of --camera (default admin).", "NAME");
 const QCommandLineOption kPasswordFile(
@@ -65,6 +67,11 @@ const QCommandLineOption kSnapshotUrl(
     "snapshot-url",
     "The live picture of the --camera before it, fetched with that camera's user and password (HTTP "
     "Digest), such as http://192.0.2.10/cgi-bin/snapshot.jpg. Default: /snapshot.jpg on the camera's port.",
+    "URL");
+const QCommandLineOption kStreamUrl(
+    "stream-url",
+    "The video of the --camera before it, played with that camera's user and password (RTSP Digest), such "
+    "as rtsp://192.0.2.10/stream. Default: the stream the camera names, if any.",
     "URL");
 const QCommandLineOption kOnvif(
     "onvif",
@@ -109,8 +116,8 @@ CViewerCommandLine::CViewerCommandLine() {
         "user, never a password.");
     parser_.addHelpOption();
     parser_.addVersionOption();
-    parser_.addOptions({kCamera, kBuiltInCameras, kSnapshotUrl, kUser, kPasswordFile, kImageDir, kLanguage,
-                        kLayout, kLiveRate, kScreenshot, kAfter, kRequestLog, kOnvif, kOnvifUser,
+    parser_.addOptions({kCamera, kBuiltInCameras, kSnapshotUrl, kStreamUrl, kUser, kPasswordFile, kImageDir,
+                        kLanguage, kLayout, kLiveRate, kScreenshot, kAfter, kRequestLog, kOnvif, kOnvifUser,
                         kOnvifPasswordFile, kOnvifSettings});
     AddHidden(parser_, kCameraScenario);
     // Qt writes its options with one dash: -platform is one word, not -p -l -a ...
@@ -154,6 +161,8 @@ void CViewerCommandLine::ReadValues() {
             options_.problems << "--camera " + problem;
     }
     options_.snapshotUrls = SnapshotUrlsOfCameras(parser_, kCamera, kSnapshotUrl, options_.problems);
+    options_.streamUrls =
+        UrlsOfCameras(parser_, kCamera, kStreamUrl, ParseStreamUrlOption, "video", options_.problems);
     options_.builtInCameras = options_.camerasNamed ? 0 : 1;
     options_.builtInCamerasNamed = parser_.isSet(kBuiltInCameras);
     if (parser_.isSet(kBuiltInCameras)) {
@@ -168,7 +177,9 @@ void CViewerCommandLine::ReadValues() {
     if (parser_.isSet(kLiveRate)) {
         bool isNumber = false;
         const int rate = parser_.value(kLiveRate).toInt(&isNumber);
-        if (isNumber && rate >= 0 && rate <= CLivePicturePane::kMaxRate)
+        if (parser_.value(kLiveRate) == "video")
+            options_.liveRate = CLivePicturePane::kVideo;
+        else if (isNumber && rate >= 0 && rate <= CLivePicturePane::kMaxRate)
             options_.liveRate = rate;
         else
             options_.problems << "--live-rate \"" + parser_.value(kLiveRate) +

@@ -16,6 +16,7 @@ namespace kelomira::viewer {
 struct ViewerOptions {
     QList<CameraAddress> cameras;
     QStringList snapshotUrls;   // the live picture of cameras[k]; empty: the camera's own
+    QStringList streamUrls;     // the video of cameras[k]; empty: the one the camera names
     bool camerasNamed = false;  // --camera or --onvif was given, even if no address in it was usable
     // How many simulated cameras the viewer runs inside itself: one without --camera or --onvif, none with
     // either, unless --built-in-cameras says.

@@ -13,6 +13,7 @@ constexpr char kVersionKey[] = "settings/version";
 constexpr char kLayoutKey[] = "view/layout";
 constexpr char kLanguageKey[] = "view/language";
 constexpr char kLivePictureRateKey[] = "livePicture/picturesPerSecond";
+constexpr char kLivePictureVideoKey[] = "livePicture/video";
 constexpr char kGeometryKey[] = "window/geometry";
 constexpr char kStateKey[] = "window/state";
 constexpr char kReopenKey[] = "session/reopenCameras";
@@ -102,6 +103,9 @@ void SetLanguage(TextLanguage language) {
 }
 
 std::optional<int> LivePictureRate() {
+    const QVariant video = QSettings().value(kLivePictureVideoKey);
+    if (video.isValid() && video.toBool())
+        return CLivePicturePane::kVideo;
     bool isNumber = false;
     const int rate = QSettings().value(kLivePictureRateKey).toInt(&isNumber);
     if (!isNumber || rate < 0 || rate > CLivePicturePane::kMaxRate)
@@ -110,7 +114,11 @@ std::optional<int> LivePictureRate() {
 }
 
 void SetLivePictureRate(int picturesPerSecond) {
-    QSettings().setValue(kLivePictureRateKey, picturesPerSecond);
+    QSettings settings;
+    // The video choice beside the rate, which a viewer without video reads as it was.
+    settings.setValue(kLivePictureVideoKey, picturesPerSecond == CLivePicturePane::kVideo);
+    if (picturesPerSecond != CLivePicturePane::kVideo)
+        settings.setValue(kLivePictureRateKey, picturesPerSecond);
 }
 
 QByteArray WindowGeometry() {

@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
         setup.user = options.user;
         setup.password = password;
         setup.snapshotUrl = options.snapshotUrls.value(k);
+        setup.streamUrl = options.streamUrls.value(k);
         tabs << window.AddCamera(setup, true, false);
     }
     for (const OpenCamera& camera : reopened) {

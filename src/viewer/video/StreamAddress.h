@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace kelomira::viewer {
 
 // A stream address as the player takes it: rtsp:// or rtsps://, any user name and password it carries
@@ -18,5 +20,10 @@ struct StreamAddress {
 };
 
 StreamAddress ParseStreamAddress(const QString& text);
+
+// A stream address from the command line: rtsp or rtsps with a host and no credentials of its own (the
+// tab's log-in is used; a password on the command line is open to every user of the machine). The
+// address, or nullopt with *problem naming the text.
+std::optional<QString> ParseStreamUrlOption(const QString& text, QString* problem);
 
 }  // namespace kelomira::viewer
