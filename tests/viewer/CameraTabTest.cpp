@@ -641,15 +641,17 @@ TEST_F(ViewerWindow, TheLivePictureRateIsChosenInTheViewMenuAndRemembered) {
                 return action;
         return nullptr;
     };
-    QAction* five = rateAction(*window_, "&5 a second");
-    ASSERT_NE(five, nullptr);
-    EXPECT_TRUE(five->isChecked()) << "the default";
+    QAction* video = rateAction(*window_, "&Video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->isChecked()) << "the default";
+    ASSERT_NE(rateAction(*window_, "&5 a second"), nullptr);
+    EXPECT_FALSE(rateAction(*window_, "&5 a second")->isChecked());
     CameraTabSetup setup;
     setup.address = {"127.0.0.1", camera_->Port()};
     setup.password.kind = PasswordSource::Known;
     setup.password.known = kPassword;
     CCameraTab* tab = window_->AddCamera(setup, false);
-    EXPECT_EQ(tab->LivePicture()->Rate(), 5);
+    EXPECT_EQ(tab->LivePicture()->Rate(), CLivePicturePane::kVideo);
     rateAction(*window_, "&2 a second")->trigger();
     EXPECT_EQ(tab->LivePicture()->Rate(), 2) << "open tabs follow";
     QTRY_VERIFY_WITH_TIMEOUT(tab->CurrentState() == CCameraTab::State::LoggedIn, 10000);
@@ -677,6 +679,13 @@ TEST_F(ViewerWindow, TheLivePictureRateIsChosenInTheViewMenuAndRemembered) {
     CMainWindow third(module_, *worker_, images_.path(), TextLanguage::English);
     EXPECT_EQ(third.LivePictureRate(), 0);
     EXPECT_TRUE(rateAction(third, "&Off")->isChecked());
+
+    // Video is remembered as a choice of its own, and the rate beside it stays for a viewer without video.
+    rateAction(third, "&Video")->trigger();
+    EXPECT_EQ(QSettings().value("livePicture/picturesPerSecond").toInt(), 0);
+    CMainWindow fourth(module_, *worker_, images_.path(), TextLanguage::English);
+    EXPECT_EQ(fourth.LivePictureRate(), CLivePicturePane::kVideo);
+    EXPECT_TRUE(rateAction(fourth, "&Video")->isChecked());
 }
 
 TEST_F(ViewerWindow, CamerasWithoutAPasswordAreAskedAboutOneAfterAnother) {

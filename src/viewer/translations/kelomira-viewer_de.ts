@@ -228,6 +228,57 @@
     </message>
 </context>
 <context>
+    <name>StreamProblem</name>
+    <message>
+        <source>The camera&apos;s video address is not an RTSP address</source>
+        <translation>Die Videoadresse der Kamera ist keine RTSP-Adresse</translation>
+    </message>
+    <message>
+        <source>The camera refused the user name or password for its video</source>
+        <translation>Die Kamera hat Benutzername oder Passwort für ihr Video abgelehnt</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s video could not be reached</source>
+        <translation>Das Video der Kamera ist nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>The camera has no video at the address it gave</source>
+        <translation>Die Kamera hat unter der genannten Adresse kein Video</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s video is in a format this viewer cannot play</source>
+        <translation>Das Video der Kamera hat ein Format, das dieser Viewer nicht abspielen kann</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s video is in a format this viewer cannot play (%1)</source>
+        <translation>Das Video der Kamera hat ein Format, das dieser Viewer nicht abspielen kann (%1)</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s video could not be decoded</source>
+        <translation>Das Video der Kamera ließ sich nicht dekodieren</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s video is larger than this viewer shows (%1)</source>
+        <translation>Das Video der Kamera ist größer, als dieser Viewer zeigt (%1)</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s video stopped coming</source>
+        <translation>Das Video der Kamera kommt nicht mehr an</translation>
+    </message>
+    <message>
+        <source>The camera ended its video</source>
+        <translation>Die Kamera hat ihr Video beendet</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s video failed</source>
+        <translation>Das Video der Kamera ist ausgefallen</translation>
+    </message>
+    <message>
+        <source>The camera&apos;s video failed: %1</source>
+        <translation>Das Video der Kamera ist ausgefallen: %1</translation>
+    </message>
+</context>
+<context>
     <name>kelomira::viewer::CCameraGrid</name>
     <message>
         <source>All cameras</source>
@@ -473,6 +524,18 @@
         <source>No picture yet, retrying</source>
         <translation>Noch kein Bild, neuer Versuch</translation>
     </message>
+    <message>
+        <source>Video  ·  %1 × %2</source>
+        <translation>Video  ·  %1 × %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  pictures %2 a second</source>
+        <translation>%1  ·  Bilder %2 pro Sekunde</translation>
+    </message>
+    <message>
+        <source>No video from this camera  ·  pictures %1 a second</source>
+        <translation>Kein Video von dieser Kamera  ·  Bilder %1 pro Sekunde</translation>
+    </message>
 </context>
 <context>
     <name>kelomira::viewer::CMainWindow</name>
@@ -593,6 +656,10 @@ Wählen Sie Kamera &gt; Verbinden, um eine KeloMira- oder eine ONVIF-Kamera zu �
     <message>
         <source>&amp;Try again...</source>
         <translation>&amp;Erneut versuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Video</source>
+        <translation>&amp;Video</translation>
     </message>
 </context>
 <context>

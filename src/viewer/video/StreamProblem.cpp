@@ -5,33 +5,43 @@
 namespace kelomira::viewer {
 
 QString StreamProblemText(StreamProblem problem, const QString& detail) {
-    const auto text = [](const char* source) { return QCoreApplication::translate("StreamProblem", source); };
     switch (problem) {
         case StreamProblem::None:
             return QString();
         case StreamProblem::NotRtsp:
-            return text("The camera's video address is not an RTSP address");
+            return QCoreApplication::translate("StreamProblem",
+                                               "The camera's video address is not an RTSP address");
         case StreamProblem::Refused:
-            return text("The camera refused the user name or password for its video");
+            return QCoreApplication::translate("StreamProblem",
+                                               "The camera refused the user name or password for its video");
         case StreamProblem::Unreachable:
-            return text("The camera's video could not be reached");
+            return QCoreApplication::translate("StreamProblem", "The camera's video could not be reached");
         case StreamProblem::NotFound:
-            return text("The camera has no video at the address it gave");
+            return QCoreApplication::translate("StreamProblem",
+                                               "The camera has no video at the address it gave");
         case StreamProblem::NoDecoder:
             return detail.isEmpty()
-                       ? text("The camera's video is in a format this viewer cannot play")
-                       : text("The camera's video is in a format this viewer cannot play (%1)").arg(detail);
+                       ? QCoreApplication::translate(
+                             "StreamProblem", "The camera's video is in a format this viewer cannot play")
+                       : QCoreApplication::translate(
+                             "StreamProblem",
+                             "The camera's video is in a format this viewer cannot play (%1)")
+                             .arg(detail);
         case StreamProblem::Undecodable:
-            return text("The camera's video could not be decoded");
+            return QCoreApplication::translate("StreamProblem", "The camera's video could not be decoded");
         case StreamProblem::TooLarge:
-            return text("The camera's video is larger than this viewer shows (%1)").arg(detail);
+            return QCoreApplication::translate("StreamProblem",
+                                               "The camera's video is larger than this viewer shows (%1)")
+                .arg(detail);
         case StreamProblem::Stalled:
-            return text("The camera's video stopped coming");
+            return QCoreApplication::translate("StreamProblem", "The camera's video stopped coming");
         case StreamProblem::Ended:
-            return text("The camera ended its video");
+            return QCoreApplication::translate("StreamProblem", "The camera ended its video");
         case StreamProblem::Failed:
-            return detail.isEmpty() ? text("The camera's video failed")
-                                    : text("The camera's video failed: %1").arg(detail);
+            return detail.isEmpty()
+                       ? QCoreApplication::translate("StreamProblem", "The camera's video failed")
+                       : QCoreApplication::translate("StreamProblem", "The camera's video failed: %1")
+                             .arg(detail);
     }
     return QString();
 }

@@ -1,0 +1,124 @@
+// The live pane in video mode against the simulated camera: the stream in place of pictures, pictures
+// while the stream is refused, nothing asked of the camera while the pane is hidden, and the stream back
+// after the camera comes back.
+#include "CameraServer.h"
+#include "LivePicturePane.h"
+#include "LivePictureReading.h"
+#include "video/PipelineCloser.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kelomira::viewer;
+using viewer_test::CountSnapshotRequests;
+
+namespace {
+
+constexpr const char* kVideoPassword = "video password";
+
+std::unique_ptr<kelomira::camera::CameraServer> StartStreamingCamera(int rtspPort = 0,
+                                                                     const char* password = kVideoPassword) {
+    kelomira::camera::CameraOptions options;
+    options.password = password;
+    options.keyIterations = 10000;
+    options.rtspPort = rtspPort;
+    options.scenarioText = R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180}})";
+    auto camera = std::make_unique<kelomira::camera::CameraServer>(options);
+    std::string error;
+    EXPECT_TRUE(camera->Start(&error)) << error;
+    return camera;
+}
+
+QString StreamUrl(const kelomira::camera::CameraServer& camera) {
+    return QString("rtsp://127.0.0.1:%1/stream").arg(camera.RtspPort());
+}
+
+QString SnapshotUrl(const kelomira::camera::CameraServer& camera) {
+    return QString("http://127.0.0.1:%1/snapshot.jpg").arg(camera.Port());
+}
+
+class LiveVideo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        camera_ = StartStreamingCamera();
+        pane_.resize(320, 180 + pane_.CaptionHeight());
+        pane_.SetRate(CLivePicturePane::kVideo);
+        pane_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane_));
+    }
+
+    // The stream's frames the camera rendered, once what the pane closed is down.
+    std::uint64_t SettledFrames() {
+        CPipelineCloser::Instance().Drain();
+        QTest::qWait(200);
+        return camera_->StreamFramesRendered();
+    }
+
+    std::unique_ptr<kelomira::camera::CameraServer> camera_;
+    CLivePicturePane pane_;
+};
+
+TEST_F(LiveVideo, PlaysTheStreamInPlaceOfPicturesAndShowsTheCamerasPosition) {
+    pane_.SetSource(SnapshotUrl(*camera_), "admin", kVideoPassword);
+    pane_.SetStream(StreamUrl(*camera_));
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.FramesShown() >= 10, 10000);
+    EXPECT_TRUE(pane_.IsPlayingVideo());
+    EXPECT_EQ(pane_.VideoProblem(), StreamProblem::None);
+    EXPECT_EQ(pane_.Picture().size(), QSize(320, 180));
+    const auto corner = viewer_test::ReadCornerPosition(pane_.Picture());
+    ASSERT_TRUE(corner.has_value()) << "no position in the video's corner";
+    EXPECT_DOUBLE_EQ(corner->pan, 180.0);
+    const int pictures = CountSnapshotRequests(*camera_);
+    QTest::qWait(1000);
+    EXPECT_EQ(CountSnapshotRequests(*camera_), pictures) << "no pictures while the video plays";
+    // The picture on screen is the stream's, not the empty pane's.
+    const QImage shown = pane_.grab().toImage();
+    EXPECT_NE(shown.pixel(160, 150), QColor(0x2a, 0x2f, 0x35).rgb());
+}
+
+TEST_F(LiveVideo, PicturesServeWhileTheStreamIsRefusedAndTheReasonIsShown) {
+    // The stream of another camera, which the tab's password does not open.
+    auto other = StartStreamingCamera(0, "another password");
+    pane_.SetSource(SnapshotUrl(*camera_), "admin", kVideoPassword);
+    pane_.SetStream(StreamUrl(*other));
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.VideoProblem() == StreamProblem::Refused, 10000);
+    const int before = CountSnapshotRequests(*camera_);
+    QTRY_VERIFY_WITH_TIMEOUT(CountSnapshotRequests(*camera_) >= before + 3, 5000);
+    EXPECT_FALSE(pane_.IsPlayingVideo());
+    EXPECT_FALSE(pane_.Picture().isNull());
+    EXPECT_TRUE(pane_.VideoProblemText().contains("refused")) << pane_.VideoProblemText().toStdString();
+    EXPECT_EQ(other->StreamFramesRendered(), 0u) << "a refusal is not tried again by itself";
+}
+
+TEST_F(LiveVideo, AHiddenPaneAsksTheCameraForNoFramesUntilShownAgain) {
+    pane_.SetSource(SnapshotUrl(*camera_), "admin", kVideoPassword);
+    pane_.SetStream(StreamUrl(*camera_));
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.FramesShown() >= 3, 10000);
+    pane_.hide();
+    const auto frames = SettledFrames();
+    QTest::qWait(1000);
+    EXPECT_EQ(camera_->StreamFramesRendered(), frames);
+    const qint64 shown = pane_.FramesShown();
+    pane_.show();
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.FramesShown() >= shown + 3, 10000);
+}
+
+TEST_F(LiveVideo, TheStreamComesBackAfterTheCameraRestarts) {
+    pane_.SetSource(SnapshotUrl(*camera_), "admin", kVideoPassword);
+    pane_.SetStream(StreamUrl(*camera_));
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.FramesShown() >= 3, 10000);
+    const int rtspPort = camera_->RtspPort();
+    camera_.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.VideoProblem() != StreamProblem::None, 15000);
+    EXPECT_FALSE(pane_.IsPlayingVideo());
+    camera_ = StartStreamingCamera(rtspPort);
+    const qint64 shown = pane_.FramesShown();
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.FramesShown() >= shown + 3, 15000);
+    EXPECT_EQ(pane_.VideoProblem(), StreamProblem::None);
+}
+
+}  // namespace
