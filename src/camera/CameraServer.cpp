@@ -272,6 +272,7 @@ bool CameraServer::Start(std::string* error) {
         face.relativeMoves = options_.onvifRelativeMoves;
         face.continuousMoves = options_.onvifContinuousMoves;
         face.rtspPort = RtspPort();
+        face.stream = stream;
         onvif_ = std::make_unique<onvif::OnvifFace>(std::move(face), options_.user, std::move(onvifPassword),
                                                     port_, simulated_->Services(), login_, requestLog_);
         if (!onvif_->Start(&message)) {

@@ -7,10 +7,13 @@ const { Cam } = require('onvif');
 const onvifPort = Number(process.env.ONVIF_PORT);
 const devicePort = Number(process.env.DEVICE_PORT);
 const password = process.env.CAMERA_PASSWORD;
+// The second camera, with an RTSP stream, and its stream's port.
+const streamOnvifPort = Number(process.env.STREAM_ONVIF_PORT);
+const rtspPort = Number(process.env.RTSP_PORT);
 
-function connect(pass) {
+function connect(pass, port = onvifPort) {
   return new Promise((resolve, reject) => {
-    const cam = new Cam({ hostname: '127.0.0.1', port: onvifPort, username: 'admin', password: pass,
+    const cam = new Cam({ hostname: '127.0.0.1', port, username: 'admin', password: pass,
                           autoconnect: false, timeout: 5000 });
     cam.connect((error) => (error ? reject(error) : resolve(cam)));
   });
@@ -38,4 +41,5 @@ function assertNear(actual, expected, what) {
   assert.ok(Math.abs(actual - expected) < 1e-6, `${what}: ${actual} is not ${expected}`);
 }
 
-module.exports = { onvifPort, devicePort, password, connect, call, waitUntilIdle, assertNear };
+module.exports = { onvifPort, devicePort, password, streamOnvifPort, rtspPort, connect, call, waitUntilIdle,
+                   assertNear };

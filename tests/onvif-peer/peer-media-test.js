@@ -1,10 +1,12 @@
-// The peer client reads the media service's video configurations and is refused a stream.
-// Environment: ONVIF_PORT and DEVICE_PORT of a running camera, CAMERA_PASSWORD its password.
+// The peer client reads the media service's video configurations and is refused a stream; of a camera with a
+// stream, it reads the stream's H.264 encoder and the stream's URI.
+// Environment: ONVIF_PORT and DEVICE_PORT of a running camera, CAMERA_PASSWORD its password;
+// STREAM_ONVIF_PORT and RTSP_PORT of one with a stream and the same password.
 'use strict';
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { password, connect, call } = require('./peer-common');
+const { password, streamOnvifPort, rtspPort, connect, call } = require('./peer-common');
 
 const mediaNamespace = 'http://www.onvif.org/ver10/media/wsdl';
 
@@ -74,4 +76,41 @@ test('a stream is refused as a stream setup the camera does not offer', async ()
   }
   const noProfile = await answer(cam, 'getStreamUri', { protocol: 'RTSP', profileToken: 'no such profile' });
   assert.match(noProfile.xml, /ter:NoProfile/);
+});
+
+test('with a stream the encoder is the stream\'s H.264, and its options offer it', async () => {
+  const cam = await connect(password, streamOnvifPort);
+  const inProfile = cam.profiles[0].videoEncoderConfiguration;
+  assert.equal(inProfile.encoding, 'H264');
+  // The scenario's stream section's defaults: 640 x 360, 15 frames a second, 1000 kbit/s.
+  assert.deepEqual(inProfile.resolution, { width: 640, height: 360 });
+  assert.equal(inProfile.rateControl.frameRateLimit, 15);
+  assert.equal(inProfile.rateControl.bitrateLimit, 1000);
+  assert.deepEqual(inProfile.H264, { govLength: 15, H264Profile: 'Baseline' });
+  const all = await call(cam, 'getVideoEncoderConfigurations');
+  assert.deepEqual(all, [inProfile]);
+
+  const options = await call(cam, 'getVideoEncoderConfigurationOptions',
+                             { configurationToken: inProfile.$.token, profileToken: cam.profiles[0].$.token });
+  const rate = inProfile.rateControl.frameRateLimit;
+  assert.deepEqual(options.H264, {
+    resolutionsAvailable: inProfile.resolution,
+    govLengthRange: { min: inProfile.H264.govLength, max: inProfile.H264.govLength },
+    frameRateRange: { min: rate, max: rate },
+    encodingIntervalRange: { min: 1, max: 1 },
+    H264ProfilesSupported: 'Baseline',
+  });
+  assert.ok(options.JPEG, 'the snapshots\' encoding stays on offer');
+});
+
+test('with a stream GetStreamUri names it for RTSP and UDP, not for HTTP', async () => {
+  const cam = await connect(password, streamOnvifPort);
+  for (const protocol of ['RTSP', 'UDP']) {
+    const uri = await call(cam, 'getStreamUri', { protocol });
+    assert.deepEqual(uri, { uri: `rtsp://127.0.0.1:${rtspPort}/stream`, invalidAfterConnect: false,
+                            invalidAfterReboot: false, timeout: 'PT0S' }, protocol);
+  }
+  const tunnelled = await answer(cam, 'getStreamUri', { protocol: 'HTTP' });
+  assert.ok(tunnelled.error);
+  assert.match(tunnelled.xml, /ter:InvalidArgVal[\s\S]*ter:InvalidStreamSetup/);
 });

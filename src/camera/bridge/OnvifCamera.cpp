@@ -185,6 +185,8 @@ void OnvifCamera::Register(RpcRouter& router) {
                       &OnvifCamera::GetProgress);
     RegisterAddressed(router, "keloMiraControl.getImageInfo", ids_.keloMiraControl, this,
                       &OnvifCamera::GetImageInfo);
+    RegisterAddressed(router, "keloMiraControl.getStreamUri", ids_.keloMiraControl, this,
+                      &OnvifCamera::GetStreamUri);
 }
 
 void OnvifCamera::ServeFile(const std::string& path, httplib::Response& response) {
@@ -513,6 +515,19 @@ RpcReply OnvifCamera::GetProgress(const RpcCall&) {
 
 RpcReply OnvifCamera::GetImageInfo(const RpcCall&) {
     return RpcReply::Result(true, {{"url", sweep_->CurrentFile().urlPath}});
+}
+
+RpcReply OnvifCamera::GetStreamUri(const RpcCall&) {
+    // Asked each time: a camera may put a session token into the URI that does not last.
+    Result<std::optional<std::string>> uri = client_->GetStreamUri();
+    if (!uri) {
+        return DeviceFailure(uri.Error());
+    }
+    if (!*uri) {
+        // What the simulated camera answers without a stream.
+        return RpcReply::Error(RpcUnknownMethod, "The camera has no stream");
+    }
+    return RpcReply::Result(true, {{"uri", **uri}});
 }
 
 }  // namespace kelomira::camera::bridge

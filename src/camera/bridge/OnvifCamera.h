@@ -58,6 +58,7 @@ private:
     RpcReply StopGenerate(const RpcCall& call);
     RpcReply GetProgress(const RpcCall& call);
     RpcReply GetImageInfo(const RpcCall& call);
+    RpcReply GetStreamUri(const RpcCall& call);
 
     RpcReply GotoPreset(int32_t number);
     RpcReply StartTour(int32_t tourId);

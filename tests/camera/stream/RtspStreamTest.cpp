@@ -1,11 +1,6 @@
 // The camera's RTSP stream read by ffprobe and ffmpeg (Debian's, a client no one here wrote): what it
 // carries, who may watch it, and where the ONVIF face and the device port say it is.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -14,11 +9,10 @@
 #include "CameraTestSupport.h"
 #include "OnvifFaceFixture.h"
 #include "Scenario.h"
+#include "StreamTools.h"
 #include "panorama/PanoramaSettings.h"
 #include "snapshot/LiveView.h"
 #include "stream/TimestampBlocks.h"
-
-extern char** environ;
 
 // GLib is built without frame pointers: with the fast unwinder every stack LeakSanitizer keeps of a GLib
 // allocation ends in g_malloc, and GLib's own leak at load (tests/lsan.supp) could not be told from one of
@@ -31,88 +25,6 @@ namespace kelomira::testing {
 namespace {
 
 using nlohmann::json;
-
-constexpr auto kToolTimeout = std::chrono::seconds(30);
-
-struct ToolRun {
-    int status = -1;  // the exit code; -1 when it did not end by itself
-    std::string out;
-    std::string err;
-};
-
-// Runs a tool with its output in files; the test's password never reaches the test's own output.
-ToolRun RunTool(const std::vector<std::string>& arguments) {
-    TempDir files;
-    const std::string outPath = files.File("out").string();
-    const std::string errPath = files.File("err").string();
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ToolRun run;
-    if (spawned != 0) {
-        run.err = arguments[0] + " cannot be started: install ffmpeg";
-        return run;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            run.err = "timed out";
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    for (std::size_t at = 0; (at = run.err.find(kTestPassword, at)) != std::string::npos;) {
-        run.err.replace(at, std::strlen(kTestPassword), "***");
-    }
-    return run;
-}
-
-// The URL with the account's name and password in it, as ffmpeg takes them; the password's blanks escaped.
-std::string UrlWithCredentials(int port, const std::string& password) {
-    std::string escaped;
-    for (char c : password) {
-        escaped += c == ' ' ? std::string("%20") : std::string(1, c);
-    }
-    return "rtsp://" + std::string(kTestUser) + ":" + escaped + "@127.0.0.1:" + std::to_string(port) +
-           "/stream";
-}
-
-std::string PlainUrl(int port) {
-    return "rtsp://127.0.0.1:" + std::to_string(port) + "/stream";
-}
-
-// ffprobe's view of the stream's one video stream; an empty object when it refused or failed.
-json ProbeStream(const std::string& url, const char* transport, ToolRun* run = nullptr) {
-    ToolRun probe = RunTool({"ffprobe", "-v", "error", "-rtsp_transport", transport, "-select_streams", "v:0",
-                             "-show_entries", "stream=codec_name,profile,width,height,avg_frame_rate", "-of",
-                             "json", url});
-    json streams = json::parse(probe.out, nullptr, false);
-    json stream = json::object();
-    if (probe.status == 0 && streams.is_object() && streams.contains("streams") &&
-        !streams["streams"].empty()) {
-        stream = streams["streams"][0];
-    }
-    if (run != nullptr) {
-        *run = std::move(probe);
-    }
-    return stream;
-}
 
 class RtspStream : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@ void BridgeFixture::StartDevice(const std::string& scenario) {
     options.password = kOnvifPassword;
     options.onvifPort = 0;
     options.onvifHttpDigest = faceHttpDigest_;
+    options.rtspPort = deviceRtspPort_;
     options.requestLogPath = files_.File("device-requests.log").string();
     if (!scenario.empty()) {
         WriteFile(files_.File("scenario.json"), scenario);

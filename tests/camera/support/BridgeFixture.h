@@ -53,6 +53,7 @@ protected:
 
     TempDir files_;
     bool faceHttpDigest_ = false;                       // for StartDevice
+    int deviceRtspPort_ = -1;                           // for StartDevice: 0 for a stream on a free port
     std::string bridgeOnvifPassword_ = kOnvifPassword;  // for StartBridge
 
 private:

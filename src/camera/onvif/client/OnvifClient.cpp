@@ -7,6 +7,7 @@
 #include "LoginProof.h"
 #include "onvif/SoapXml.h"
 #include "onvif/WsSecurity.h"
+#include "onvif/client/StreamUri.h"
 #include "rpc/RequestLog.h"
 
 namespace kelomira::camera::onvif {
@@ -139,7 +140,8 @@ HttpAccess OnvifClient::Access() const {
 }
 
 Result<SoapReply> OnvifClient::Call(const std::string& url, std::string_view nameSpace,
-                                    std::string_view operation, const std::string& body, bool signed_) {
+                                    std::string_view operation, const std::string& body, bool signed_,
+                                    bool* answered) {
     std::string header;
     if (signed_) {
         header =
@@ -151,6 +153,9 @@ Result<SoapReply> OnvifClient::Call(const std::string& url, std::string_view nam
     const std::string action = std::string(nameSpace) + "/" + std::string(operation);
     const HttpAnswer answer = PostSoap(url, action, Envelope(header, body), Access(), options_.limits);
     morvane::proof::Wipe(header);
+    if (answered != nullptr) {
+        *answered = answer.reached;
+    }
     if (!answer.reached) {
         return Result<SoapReply>::Failure(Failed(operation, answer.error));
     }
@@ -522,6 +527,25 @@ Result<std::string> OnvifClient::GetSnapshotUri() {
         return Result<std::string>::Failure(Failed("GetSnapshotUri", "the answer holds no http URI"));
     }
     return uri;
+}
+
+Result<std::optional<std::string>> OnvifClient::GetStreamUri() {
+    const std::string setup =
+        Element("trt:StreamSetup", Element("tt:Stream", "RTP-Unicast") +
+                                       Element("tt:Transport", Element("tt:Protocol", "RTSP")));
+    bool answered = false;
+    Result<SoapReply> reply =
+        Call(mediaUrl_, ns::kMedia, "GetStreamUri",
+             Element("trt:GetStreamUri", setup + ProfileElement("trt")), true, &answered);
+    if (!reply) {
+        // A camera that answers with a fault has no stream for us; one that does not answer may have one.
+        if (!answered) {
+            return Result<std::optional<std::string>>::Failure(reply.Error());
+        }
+        return std::optional<std::string>();
+    }
+    return PassableStreamUri(
+        TextOf(Child(Child(reply->response, ns::kMedia, "MediaUri"), ns::kSchema, "Uri")));
 }
 
 Result<std::string> OnvifClient::FetchSnapshot(const std::string& uri) {

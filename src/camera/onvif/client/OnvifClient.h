@@ -101,15 +101,18 @@ public:
     Result<std::vector<DeviceTour>> GetPresetTours();
     Result<Done> OperatePresetTour(const std::string& token, std::string_view operation);
     Result<std::string> GetSnapshotUri();
+    // The profile's stream for unicast RTP over RTSP, as PassableStreamUri hands it on; nullopt when the
+    // camera answers that it has none, a fault or a URI of another kind. Fails only without an answer.
+    Result<std::optional<std::string>> GetStreamUri();
     // The picture at uri, through HTTP Digest (or Basic where allowed) with the ONVIF user; only from the
     // device's own host, so the password goes nowhere else.
     Result<std::string> FetchSnapshot(const std::string& uri);
 
 private:
     // Sends the operation (its element as XML text, prefixed tds, trt or tptz) to url and finds
-    // <responseName> of nameSpace in the answer's Body.
+    // <responseName> of nameSpace in the answer's Body; *answered tells whether the device answered at all.
     Result<SoapReply> Call(const std::string& url, std::string_view nameSpace, std::string_view operation,
-                           const std::string& body, bool signed_ = true);
+                           const std::string& body, bool signed_ = true, bool* answered = nullptr);
     Result<Done> ReadClock();
     Result<Done> ReadServiceAddresses();
     Result<Done> ReadProfile();

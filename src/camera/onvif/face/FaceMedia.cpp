@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kSourceConfigurationToken = "VideoSourceConfig_1";
 constexpr const char* kEncoderConfigurationToken = "VideoEncoderConfig_1";
 constexpr const char* kSourceToken = "VideoSource_1";  // the one of GetVideoSources
-// The encoder makes the JPEG snapshots: one quality, one picture a second, every one of them.
+// Without a stream the encoder makes the JPEG snapshots: one quality, one picture a second, every one of
+// them.
 constexpr int kQuality = 90;
 constexpr int kFrameRate = 1;
 constexpr int kEncodingInterval = 1;
@@ -41,14 +42,26 @@ std::string OnvifFace::VideoSourceConfigurationXml(const char* element) const {
 }
 
 std::string OnvifFace::VideoEncoderConfigurationXml(const char* element) const {
+    // With a stream the encoder is the stream's (stream/RtspStreamServer.cpp): constrained baseline H.264, a
+    // key frame a second; without one it makes the JPEG snapshots.
+    const bool streaming = settings_.rtspPort > 0;
+    const int width = streaming ? settings_.stream.width : settings_.pictureWidth;
+    const int height = streaming ? settings_.stream.height : settings_.pictureHeight;
+    const int rate = streaming ? settings_.stream.rate : kFrameRate;
+    const int bitrate = streaming ? settings_.stream.bitrateKbps : 0;
+    const std::string h264 = streaming ? Element("tt:H264", Element("tt:GovLength", std::to_string(rate)) +
+                                                                Element("tt:H264Profile", "Baseline"))
+                                       : std::string();
     return std::string("<") + element + " token=\"" + kEncoderConfigurationToken + "\">" +
-           Element("tt:Name", "Still") + Element("tt:UseCount", "1") + Element("tt:Encoding", "JPEG") +
-           Element("tt:Resolution", Element("tt:Width", std::to_string(settings_.pictureWidth)) +
-                                        Element("tt:Height", std::to_string(settings_.pictureHeight))) +
+           Element("tt:Name", streaming ? "Stream" : "Still") + Element("tt:UseCount", "1") +
+           Element("tt:Encoding", streaming ? "H264" : "JPEG") +
+           Element("tt:Resolution", Element("tt:Width", std::to_string(width)) +
+                                        Element("tt:Height", std::to_string(height))) +
            Element("tt:Quality", std::to_string(kQuality)) +
-           Element("tt:RateControl", Element("tt:FrameRateLimit", std::to_string(kFrameRate)) +
+           Element("tt:RateControl", Element("tt:FrameRateLimit", std::to_string(rate)) +
                                          Element("tt:EncodingInterval", std::to_string(kEncodingInterval)) +
-                                         Element("tt:BitrateLimit", "0")) +
+                                         Element("tt:BitrateLimit", std::to_string(bitrate))) +
+           h264 +
            Element("tt:Multicast",
                    Element("tt:Address", Element("tt:Type", "IPv4") + Element("tt:IPv4Address", "0.0.0.0")) +
                        Element("tt:Port", "0") + Element("tt:TTL", "0") + Element("tt:AutoStart", "false")) +
@@ -99,8 +112,22 @@ OnvifFace::Answer OnvifFace::GetVideoEncoderConfigurationOptions(const pugi::xml
                                        Element("tt:Height", std::to_string(settings_.pictureHeight))) +
                                IntRange("tt:FrameRateRange", kFrameRate, kFrameRate) +
                                IntRange("tt:EncodingIntervalRange", kEncodingInterval, kEncodingInterval));
-    return {200, Element("trt:GetVideoEncoderConfigurationOptionsResponse",
-                         Element("trt:Options", IntRange("tt:QualityRange", kQuality, kQuality) + jpeg))};
+    // The stream's encoding, after JPEG as the options' sequence has it.
+    std::string h264;
+    if (settings_.rtspPort > 0) {
+        const StreamSettings& stream = settings_.stream;
+        h264 = Element(
+            "tt:H264",
+            Element("tt:ResolutionsAvailable", Element("tt:Width", std::to_string(stream.width)) +
+                                                   Element("tt:Height", std::to_string(stream.height))) +
+                IntRange("tt:GovLengthRange", stream.rate, stream.rate) +
+                IntRange("tt:FrameRateRange", stream.rate, stream.rate) +
+                IntRange("tt:EncodingIntervalRange", kEncodingInterval, kEncodingInterval) +
+                Element("tt:H264ProfilesSupported", "Baseline"));
+    }
+    return {200,
+            Element("trt:GetVideoEncoderConfigurationOptionsResponse",
+                    Element("trt:Options", IntRange("tt:QualityRange", kQuality, kQuality) + jpeg + h264))};
 }
 
 OnvifFace::Answer OnvifFace::GetStreamUri(const pugi::xml_node& request, const Peer& peer) {

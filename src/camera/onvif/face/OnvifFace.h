@@ -18,6 +18,7 @@
 #include "onvif/SoapFault.h"
 #include "rpc/RequestLog.h"
 #include "services/CameraServices.h"
+#include "stream/StreamSettings.h"
 
 namespace kelomira::camera {
 class CameraHttpServer;
@@ -39,6 +40,8 @@ struct OnvifFaceSettings {
     int pictureHeight = 360;
     // The port of the camera's RTSP stream at the address a request came to, or 0 without one.
     int rtspPort = 0;
+    // The stream's picture size, frame rate and bit rate, which the encoder configuration reports with it.
+    StreamSettings stream;
     // HTTP Digest on every request as well, with the same account, as many cameras ask for it.
     bool httpDigest = false;
     // The kinds of moves the PTZ node offers: one that is off is left out of its spaces, the configuration
