@@ -12,6 +12,7 @@ CBridgeCamera::~CBridgeCamera() {
     if (server_)
         server_->Stop();
     bridgePassword_.fill('\0');
+    cameraPassword_.fill('\0');
 }
 
 bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QByteArray& password,
@@ -25,6 +26,9 @@ bool CBridgeCamera::Start(const QString& onvifUrl, const QString& onvifUser, QBy
     request.onvifUrl = onvifUrl.toStdString();
     request.onvifUser = onvifUser.toStdString();
     request.onvifPassword.assign(password.constData(), static_cast<size_t>(password.size()));
+    // The camera's video is played with its own account, which the bridge does not stand in for.
+    cameraUser_ = onvifUser;
+    cameraPassword_ = QByteArray(password.constData(), password.size());
     password.fill('\0');
     request.settingsPath = settings.toStdString();
     request.user = User().toStdString();

@@ -28,11 +28,16 @@ public:
     QString Host() const { return "127.0.0.1"; }
     QString User() const { return "admin"; }
     const QByteArray& Password() const { return bridgePassword_; }
+    // The ONVIF camera's own account, for its video.
+    QString CameraUser() const { return cameraUser_; }
+    const QByteArray& CameraPassword() const { return cameraPassword_; }
     const QString& OnvifUrl() const { return onvifUrl_; }
 
 private:
     std::unique_ptr<camera::CameraServer> server_;
     QByteArray bridgePassword_;
+    QString cameraUser_;
+    QByteArray cameraPassword_;
     QString onvifUrl_;
 };
 

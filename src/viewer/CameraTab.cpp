@@ -228,11 +228,11 @@ void CCameraTab::OnLoginDone(int attempt, const LoginOutcome& outcome) {
     livePicture_->SetSource(LivePictureUrl(), setup_.user, std::move(loginPassword_));
     loginPassword_ = QByteArray();
     if (!setup_.streamUrl.isEmpty()) {
-        livePicture_->SetStream(setup_.streamUrl);
+        livePicture_->SetStream(setup_.streamUrl, setup_.streamUser, setup_.streamPassword);
     } else {
         worker_.StreamUri(handle_, this, [this, attempt = attempt_](const QString& uri) {
             if (attempt == attempt_ && state_ == State::LoggedIn)
-                livePicture_->SetStream(uri);
+                livePicture_->SetStream(uri, setup_.streamUser, setup_.streamPassword);
         });
     }
     ShowLivePicture(true);

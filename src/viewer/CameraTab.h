@@ -38,6 +38,9 @@ struct CameraTabSetup {
     QString title;        // the tab's name; the address when empty
     QString snapshotUrl;  // the camera's live picture; empty: /snapshot.jpg on its port
     QString streamUrl;    // the camera's video; empty: the one the camera names, if any
+    // The video's account where it is not the log-in's: an ONVIF camera's behind its bridge.
+    QString streamUser;
+    QByteArray streamPassword;
     // The camera as the user knows it, in the status line and notices, where address is a bridge's on
     // loopback: the real camera's host, and its port unless the default. Empty: address.
     QString shownAddress;

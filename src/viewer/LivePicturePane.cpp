@@ -42,6 +42,7 @@ CLivePicturePane::~CLivePicturePane() {
     // The fetcher's thread posts to this object: it ends before the object starts to go.
     fetcher_.reset();
     password_.fill('\0');
+    streamPassword_.fill('\0');
 }
 
 void CLivePicturePane::SetSource(const QString& url, const QString& user, QByteArray password) {
@@ -64,10 +65,21 @@ void CLivePicturePane::SetSource(const QString& url, const QString& user, QByteA
     ReconcileVideo();
 }
 
-void CLivePicturePane::SetStream(const QString& url) {
-    if (url == streamUrl_)
+void CLivePicturePane::SetStream(const QString& url, const QString& user, QByteArray password) {
+    const StreamAddress address = ParseStreamAddress(url);
+    QString plain = address.IsValid() ? address.Shown() : url;
+    // Credentials the camera wrote into its address serve when the caller has none.
+    QString streamUser = user.isEmpty() ? address.user : user;
+    if (user.isEmpty() && !address.user.isEmpty())
+        password = address.password.toUtf8();
+    if (plain == streamUrl_ && streamUser == streamUser_ && password == streamPassword_) {
+        password.fill('\0');
         return;
-    streamUrl_ = url;
+    }
+    streamPassword_.fill('\0');
+    streamUrl_ = plain;
+    streamUser_ = streamUser;
+    streamPassword_ = std::move(password);
     player_.Stop();
     reopen_.stop();
     reopenSchedule_.Reset();
@@ -147,7 +159,9 @@ void CLivePicturePane::ReconcileVideo() {
     if (player_.IsOpen() || reopen_.isActive())
         return;
     const StreamAddress address = ParseStreamAddress(streamUrl_);
-    player_.Play(address.url, user_, QByteArray(password_.constData(), password_.size()));
+    const QByteArray& password = streamUser_.isEmpty() ? password_ : streamPassword_;
+    player_.Play(address.url, streamUser_.isEmpty() ? user_ : streamUser_,
+                 QByteArray(password.constData(), password.size()));
 }
 
 void CLivePicturePane::OnFrame() {

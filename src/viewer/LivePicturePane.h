@@ -41,8 +41,9 @@ public:
     void SetSource(const QString& url, const QString& user, QByteArray password);
     // No more pictures; the password is forgotten, the last picture stays.
     void ClearSource();
-    // The camera's stream (rtsp or rtsps, without credentials; the source's are used); empty: none.
-    void SetStream(const QString& url);
+    // The camera's stream (rtsp or rtsps; credentials in it are taken out), played with these credentials,
+    // or the source's when user is empty; empty url: none.
+    void SetStream(const QString& url, const QString& user = QString(), QByteArray password = QByteArray());
     QString Stream() const { return streamUrl_; }
     // 0 turns the pictures off; kVideo plays the stream.
     void SetRate(int picturesPerSecond);
@@ -106,6 +107,8 @@ private:
     QTimer reopen_;
     CReconnectSchedule reopenSchedule_;
     QString streamUrl_;
+    QString streamUser_;
+    QByteArray streamPassword_;
     StreamProblem videoProblem_ = StreamProblem::None;
     QString videoDetail_;
     qint64 framesShown_ = 0;

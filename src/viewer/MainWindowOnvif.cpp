@@ -45,6 +45,8 @@ void CMainWindow::OnOnvifStarted(COnvifStart* start, bool remember) {
     setup.user = bridge->User();
     setup.password.kind = PasswordSource::Known;
     setup.password.known = bridge->Password();
+    setup.streamUser = bridge->CameraUser();
+    setup.streamPassword = bridge->CameraPassword();
     const CameraAddress address = OnvifCameraAddress(camera.url);
     setup.title = "ONVIF " + address.host;
     setup.shownAddress = OnvifCameraAddressText(camera.url);
