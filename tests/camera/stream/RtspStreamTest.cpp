@@ -13,14 +13,6 @@
 #include "panorama/PanoramaSettings.h"
 #include "snapshot/LiveView.h"
 #include "stream/TimestampBlocks.h"
-
-// GLib is built without frame pointers: with the fast unwinder every stack LeakSanitizer keeps of a GLib
-// allocation ends in g_malloc, and GLib's own leak at load (tests/lsan.supp) could not be told from one of
-// ours. The slow unwinder sees its constructor.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-
 namespace kelomira::testing {
 namespace {
 

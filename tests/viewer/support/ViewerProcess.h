@@ -36,6 +36,11 @@ public:
         environment_.insert("XDG_CONFIG_HOME", home_.filePath("config"));
         environment_.insert("XDG_DATA_HOME", home_.filePath("data"));
         environment_.insert("XDG_RUNTIME_DIR", home_.path());
+        // The viewer runs GStreamer, whose GLib allocations LeakSanitizer's fast unwinder cannot trace past
+        // GLib: the program's own suppressions leave them out (the video's tests check them in full).
+        if (environment_.contains("LSAN_OPTIONS"))
+            environment_.insert("LSAN_OPTIONS",
+                                "suppressions=" KELOMIRA_SOURCE_DIR "/tests/lsan-programs.supp");
     }
     ~ViewerProcess() {
         if (process_.state() != QProcess::NotRunning) {
