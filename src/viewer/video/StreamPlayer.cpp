@@ -1,6 +1,7 @@
 #include "video/StreamPlayer.h"
 
 #include "video/PipelineCloser.h"
+#include "video/RtspGuard.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -22,6 +23,7 @@ struct PlayerPipeline {
     GstElement* convert = nullptr;
     StreamLimits limits;
     int generation = 0;
+    std::unique_ptr<CRtspGuard> guard;  // between the source and the camera; outlives the pipeline
 
     std::mutex mutex;
     CStreamPlayer* owner = nullptr;
@@ -106,9 +108,13 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
             GError* error = nullptr;
             gchar* debug = nullptr;
             gst_message_parse_error(message, &error, &debug);
-            const StreamProblem problem = ProblemOfError(error, debug ? debug : "");
-            const QString detail =
-                problem == StreamProblem::Failed ? QString::fromUtf8(error->message) : QString();
+            const std::string breach = shared.guard ? shared.guard->Breach() : std::string();
+            StreamProblem problem = ProblemOfError(error, debug ? debug : "");
+            QString detail = problem == StreamProblem::Failed ? QString::fromUtf8(error->message) : QString();
+            if (!breach.empty()) {
+                problem = StreamProblem::BeyondLimits;
+                detail = QString::fromStdString(breach);
+            }
             g_error_free(error);
             g_free(debug);
             PostFailure(shared, problem, detail);
@@ -131,15 +137,37 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
     return GST_BUS_DROP;
 }
 
+bool HasDepayloader(const GstCaps* described) {
+    // The description's caps name no type yet; its RTP stream's are these with the RTP type.
+    GstCaps* caps = gst_caps_copy(described);
+    gst_structure_set_name(gst_caps_get_structure(caps, 0), "application/x-rtp");
+    GList* depayloaders =
+        gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DEPAYLOADER, GST_RANK_MARGINAL);
+    GList* fitting = gst_element_factory_list_filter(depayloaders, caps, GST_PAD_SINK, FALSE);
+    gst_caps_unref(caps);
+    const bool found = fitting != nullptr;
+    gst_plugin_feature_list_free(fitting);
+    gst_plugin_feature_list_free(depayloaders);
+    return found;
+}
+
 // Only the first video stream of the camera's description is set up: no audio, no metadata.
 gboolean OnSelectStream(GstElement*, guint, GstCaps* caps, gpointer data) {
     auto& shared = *static_cast<PlayerPipeline*>(data);
     const GstStructure* structure = gst_caps_get_structure(caps, 0);
     const gchar* media = gst_structure_get_string(structure, "media");
-    std::lock_guard lock(shared.mutex);
-    if (shared.videoChosen || !media || std::strcmp(media, "video") != 0)
+    {
+        std::lock_guard lock(shared.mutex);
+        if (shared.videoChosen || !media || std::strcmp(media, "video") != 0)
+            return FALSE;
+        shared.videoChosen = true;
+    }
+    // Said at once: without a depayloader no data would ever reach a decoder to fail in.
+    if (!HasDepayloader(caps)) {
+        const gchar* encoding = gst_structure_get_string(structure, "encoding-name");
+        PostFailure(shared, StreamProblem::NoDecoder, QString::fromUtf8(encoding ? encoding : ""));
         return FALSE;
-    shared.videoChosen = true;
+    }
     return TRUE;
 }
 
@@ -174,6 +202,11 @@ void OnDecoderAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
     if (factory && g_str_has_prefix(GST_OBJECT_NAME(factory), "avdec_") &&
         g_object_class_find_property(G_OBJECT_GET_CLASS(element), "thread-type"))
         gst_util_set_object_arg(G_OBJECT(element), "thread-type", "slice");
+}
+
+void OnManager(GstElement*, GstElement* manager, gpointer) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(manager), "max-streams"))
+        g_object_set(manager, "max-streams", 4u, nullptr);
 }
 
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
@@ -290,9 +323,22 @@ void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray passwo
     g_object_set(source, "location", location.constData(), "latency", guint(limits_.jitterMs),
                  "drop-on-latency", TRUE, "tcp-timeout", guint64(limits_.connectTimeoutMs) * kUsPerMs,
                  "timeout", guint64(limits_.connectTimeoutMs) * kUsPerMs, "teardown-timeout",
-                 guint64(200) * kUsPerMs, nullptr);
+                 guint64(200) * kUsPerMs, "probation", 0u, nullptr);
     location.fill('\0');
     password.fill('\0');
+    // Over plain RTSP the guard reads what the camera sends before the source does (rtsps is read by the
+    // source alone: its bytes are the TLS session's).
+    if (url.scheme() == "rtsp") {
+        auto guard = std::make_unique<CRtspGuard>(url.host().toStdString(), url.port(554));
+        std::string problem;
+        if (guard->Start(&problem)) {
+            const QByteArray proxy = "127.0.0.1:" + QByteArray::number(guard->Port());
+            g_object_set(source, "proxy", proxy.constData(), nullptr);
+            shared->guard = std::move(guard);
+        }
+    }
+    // A camera that sends RTP from ever new sources would make the session keep each one.
+    g_signal_connect(source, "new-manager", G_CALLBACK(OnManager), nullptr);
 
     GstCaps* format = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
     g_object_set(filter, "caps", format, nullptr);

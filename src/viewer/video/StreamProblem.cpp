@@ -33,6 +33,10 @@ QString StreamProblemText(StreamProblem problem, const QString& detail) {
             return QCoreApplication::translate("StreamProblem",
                                                "The camera's video is larger than this viewer shows (%1)")
                 .arg(detail);
+        case StreamProblem::BeyondLimits:
+            return QCoreApplication::translate(
+                       "StreamProblem", "The camera sent more than this viewer takes for its video (%1)")
+                .arg(detail);
         case StreamProblem::Stalled:
             return QCoreApplication::translate("StreamProblem", "The camera's video stopped coming");
         case StreamProblem::Ended:
