@@ -12,13 +12,24 @@
 
 #include <unistd.h>
 
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator's count of live bytes.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using namespace kelomira::viewer;
 using viewer_test::HostileRtspServer;
 
 namespace {
 
-// The process's resident memory, in MiB.
+// The memory the process holds, in MiB: under a sanitizer its allocator's live bytes (freed memory waits in
+// its quarantine, which would count as held), otherwise the resident set.
 double ResidentMiB() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#endif
     QFile statm("/proc/self/statm");
     if (!statm.open(QIODevice::ReadOnly))
         return 0;

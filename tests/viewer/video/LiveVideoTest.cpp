@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace kelomira::viewer;
 using viewer_test::CountSnapshotRequests;
@@ -69,8 +70,9 @@ TEST_F(LiveVideo, PlaysTheStreamInPlaceOfPicturesAndShowsTheCamerasPosition) {
     EXPECT_TRUE(pane_.IsPlayingVideo());
     EXPECT_EQ(pane_.VideoProblem(), StreamProblem::None);
     EXPECT_EQ(pane_.Picture().size(), QSize(320, 180));
-    const auto corner = viewer_test::ReadCornerPosition(pane_.Picture());
-    ASSERT_TRUE(corner.has_value()) << "no position in the video's corner";
+    // Compression blurs the small glyphs of a frame now and then: one frame that reads is enough.
+    std::optional<viewer_test::CornerPosition> corner;
+    QTRY_VERIFY_WITH_TIMEOUT((corner = viewer_test::ReadCornerPosition(pane_.Picture())).has_value(), 5000);
     EXPECT_DOUBLE_EQ(corner->pan, 180.0);
     const int pictures = CountSnapshotRequests(*camera_);
     QTest::qWait(1000);
