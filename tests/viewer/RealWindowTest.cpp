@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace viewer_test;
 
 namespace {
@@ -42,6 +44,16 @@ TEST_F(RealWindow, ClicksMoveTheCameraAndGenerateAPanoramaThatIsShownWithTheView
     const QRect liveScene(live.center().x(), live.top() + live.height() / 3, live.width() / 2 - 2,
                           live.height() / 2);
     const QImage sceneBefore = screen.copy(liveScene);
+    // It is the camera's video: once it plays, the camera is asked for no more pictures.
+    const auto snapshots = [&] { return ReadFile(requests).count("/snapshot.jpg"); };
+    qsizetype asked = snapshots();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const qsizetype now = snapshots();
+            return std::exchange(asked, now) == now;
+        },
+        5000, 1000))
+        << "the camera is still asked for pictures: no video";
 
     // A click on the canvas sends the camera there, and the live picture shows it turning.
     const QPoint spot(places.canvas.left() + places.canvas.width() / 5, places.canvas.center().y());
