@@ -277,6 +277,10 @@
         <source>The camera&apos;s video failed: %1</source>
         <translation>Das Video der Kamera ist ausgefallen: %1</translation>
     </message>
+    <message>
+        <source>The camera sent more than this viewer takes for its video (%1)</source>
+        <translation>Die Kamera hat mehr geschickt, als dieser Viewer für ihr Video annimmt (%1)</translation>
+    </message>
 </context>
 <context>
     <name>kelomira::viewer::CCameraGrid</name>

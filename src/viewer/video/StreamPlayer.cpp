@@ -134,6 +134,8 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
         default:
             break;
     }
+    // A message dropped here is the handler's to let go of.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -288,7 +290,7 @@ void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray passwo
     shared->limits = limits_;
     shared->generation = generation;
 
-    GstElement* pipeline = gst_pipeline_new("stream");
+    GstElement* pipeline = gst_pipeline_new("kelomira-video");
     GstElement* source = Make("rtspsrc", "source");
     shared->decode = Make("decodebin", "decode");
     shared->convert = Make("videoconvert", "convert");

@@ -6,6 +6,7 @@
 #include "video/StreamAddress.h"
 #include "video/StreamPlayer.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,17 +102,33 @@ TEST_F(StreamPlayer, NamesWhatStopsTheStream) {
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
 }
 
-TEST_F(StreamPlayer, AStoppedStreamAsksTheCameraForNoFrames) {
+// The process's open file descriptors.
+int OpenFiles() {
+    return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+TEST_F(StreamPlayer, AStoppedStreamAsksTheCameraForNoFramesAndLeavesNothingOpen) {
     CStreamPlayer player;
     QSignalSpy frames(&player, &CStreamPlayer::FrameArrived);
+    // The first stream loads GStreamer's plug-ins and starts its shared threads, which stay.
     player.Play(Url(), "admin", kStreamPassword);
-    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 1, 10000);
     player.Stop();
+    CPipelineCloser::Instance().Drain();
+    QTest::qWait(300);
+    const int files = OpenFiles();
+    for (int round = 0; round < 3; ++round) {
+        frames.clear();
+        player.Play(Url(), "admin", kStreamPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+        player.Stop();
+    }
     CPipelineCloser::Instance().Drain();
     QTest::qWait(300);
     const auto rendered = camera_->StreamFramesRendered();
     QTest::qWait(1000);
     EXPECT_EQ(camera_->StreamFramesRendered(), rendered);
+    EXPECT_EQ(OpenFiles(), files) << "open files after three more streams came and went";
 }
 
 }  // namespace
