@@ -45,6 +45,7 @@ constexpr int kSettleMs = 3000;
 constexpr int kTimeoutMs = 60000;
 // With no live picture asked for this long, every pane plays its stream: pictures come 5 a second until then.
 constexpr int kQuietMs = 2000;
+constexpr int kFirstPictureMs = 10000;
 const char* const kStreamScenario = R"({"panorama": {"ready": true}})";
 const char* const kTimestampScenario =
     R"({"panorama": {"ready": true}, "stream": {"timestampBlocks": true}})";
@@ -118,7 +119,8 @@ public:
         QElapsedTimer quiet;
         quiet.start();
         long snapshots = -1;
-        while (quiet.elapsed() < kQuietMs || snapshots == 0) {
+        // A pane asks for pictures until its first frame: the first one is waited for, within reason.
+        while (quiet.elapsed() < kQuietMs || (snapshots <= 0 && waited.elapsed() < kFirstPictureMs)) {
             if (waited.elapsed() > kTimeoutMs)
                 throw DriverFailed("the viewer went on asking for live pictures: no video");
             if (!process_.IsRunning())
@@ -170,6 +172,12 @@ private:
     QProcess process_;
 };
 
+// A pane that fell back to pictures during the seconds measured was not playing its stream throughout.
+void CheckNoPictures(const SimulatedCameras& cameras, long before) {
+    if (cameras.LoggedSnapshots() != before)
+        throw DriverFailed("the viewer asked for live pictures while measured: its video stopped");
+}
+
 // Percent of one core each process used over the same seconds.
 std::vector<double> ProcessorPercent(const std::vector<qint64>& pids, int seconds) {
     std::vector<double> before;
@@ -200,9 +208,8 @@ nlohmann::json MeasureOneStream(const Options& options) {
     const long snapshots = camera->LoggedSnapshots();
     const auto percent = ProcessorPercent({viewer.Pid(), reference.Pid()}, options.seconds);
     reference.CheckRunning();
-    return {{"video/cpu/oneStream", percent[0]},
-            {"video/cpu/gstLaunch", percent[1]},
-            {"video/cpu/oneStream/snapshots", camera->LoggedSnapshots() - snapshots}};
+    CheckNoPictures(*camera, snapshots);
+    return {{"video/cpu/oneStream", percent[0]}, {"video/cpu/gstLaunch", percent[1]}};
 }
 
 nlohmann::json MeasureSixteenStreams(const Options& options) {
@@ -213,8 +220,8 @@ nlohmann::json MeasureSixteenStreams(const Options& options) {
     viewer.Repin();
     const long snapshots = cameras->LoggedSnapshots();
     const auto percent = ProcessorPercent({viewer.Pid()}, options.seconds);
-    return {{"video/cpu/sixteenStreams", percent[0]},
-            {"video/cpu/sixteenStreams/snapshots", cameras->LoggedSnapshots() - snapshots}};
+    CheckNoPictures(*cameras, snapshots);
+    return {{"video/cpu/sixteenStreams", percent[0]}};
 }
 
 bool ReadOptions(int argc, char** argv, Options& options) {
