@@ -102,8 +102,8 @@ std::string MachineText(const Options& options) {
     out << "- Programs pinned to CPUs " << (options.cpus.empty() ? "(none: not pinned)" : options.cpus)
         << " (`taskset -c " << options.cpus << "`)\n";
     if (!options.driverCpus.empty() && options.driverCpus != options.cpus)
-        out << "- The desk driver and its X server on CPUs " << options.driverCpus
-            << ", the viewer and its cameras on the programs' CPUs\n";
+        out << "- The desk and video drivers and their X servers on CPUs " << options.driverCpus
+            << ", the viewer, its cameras and gst-launch-1.0 on the programs' CPUs\n";
     out << "- Load average (1 / 5 / 15 min): " << (options.loadBefore.empty() ? "?" : options.loadBefore)
         << " before the run, " << machine.loadAverage << " after it\n";
     return out.str();

@@ -13,6 +13,7 @@ const char* const kCamera = "The simulator";
 const char* const kViewer = "The viewer";
 const char* const kDesk = "The desk: 16 cameras in a grid";
 const char* const kBridge = "The ONVIF bridge";
+const char* const kVideo = "Live video";
 
 // Measurements are in microseconds, counters as they are.
 double FromMeasured(double value, FigureUnit unit) {
@@ -259,6 +260,35 @@ std::vector<Figure> MakeFigures() {
          .unit = Millis,
          .referenceName = "the sum of its moves' and snapshots' own times, each made again alone",
          .referenceKey = "bridge/sweep/ownMoves+bridge/sweep/ownSnapshots",
+         .ratioAtMost = 1.3});
+
+    // Each camera a kelomira-camera program streaming H.264 over RTSP, 640 x 360 at 15 a second.
+    add({.section = kVideo,
+         .name = "a frame's render in the camera until the live pane (video mode) has painted it, loopback: "
+                 "median",
+         .key = "video/latency/p50",
+         .unit = Millis,
+         .atMost = 150.0});
+    add({.section = kVideo,
+         .name = "the same: 99th percentile",
+         .key = "video/latency/p99",
+         .unit = Millis,
+         .atMost = 300.0});
+    add({.section = kVideo,
+         .name =
+             "CPU of kelomira-viewer playing one camera's stream for 20 s (Xvfb with xcb, 660 x 720 window)",
+         .key = "video/cpu/oneStream",
+         .unit = Percent,
+         .referenceName = "gst-launch-1.0 decoding the same stream into a fakesink, same seconds",
+         .referenceKey = "video/cpu/gstLaunch",
+         .atMost = 8.0,
+         .ratioAtMost = 1.5});
+    add({.section = kVideo,
+         .name = "CPU of the viewer playing 16 cameras' streams in a 4 x 4 grid (3840 x 2160) for 20 s",
+         .key = "video/cpu/sixteenStreams",
+         .unit = Percent,
+         .referenceName = "16 times the one stream's",
+         .referenceKey = "video/cpu/oneStreamTimesSixteen",
          .ratioAtMost = 1.3});
     return figures;
 }

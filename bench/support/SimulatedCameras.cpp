@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kListenTimeoutMs = 20000;
-// The scenario of the viewer's built-in camera: a panorama exists, so the first picture shows one.
-const char* const kScenario = R"({"panorama": {"ready": true}})";
 
 bool WriteFile(const QString& path, const QByteArray& text, QFileDevice::Permissions permissions) {
     QFile file(path);
@@ -37,11 +35,13 @@ SimulatedCameras::~SimulatedCameras() {
         }
 }
 
-bool SimulatedCameras::Start(int count, const std::string& cpus, std::string* problem) {
+bool SimulatedCameras::Start(int count, const std::string& cpus, std::string* problem,
+                             const SimulatedCameraKind& kind) {
     const QString scenario = folder_.filePath("scenario.json");
     if (!folder_.isValid() ||
-        !WriteFile(PasswordFile(), "bench-desk-password\n", QFile::ReadOwner | QFile::WriteOwner) ||
-        !WriteFile(scenario, kScenario, QFile::ReadOwner | QFile::WriteOwner)) {
+        !WriteFile(PasswordFile(), QByteArray(Password()) + "\n", QFile::ReadOwner | QFile::WriteOwner) ||
+        !WriteFile(scenario, QByteArray::fromStdString(kind.scenario),
+                   QFile::ReadOwner | QFile::WriteOwner)) {
         *problem = "the cameras' files could not be written";
         return false;
     }
@@ -50,10 +50,16 @@ bool SimulatedCameras::Start(int count, const std::string& cpus, std::string* pr
         auto camera = std::make_unique<QProcess>();
         camera->setStandardOutputFile(QProcess::nullDevice());
         camera->setStandardErrorFile(folder_.filePath("errors." + name));
-        camera->start(
-            KELOMIRA_BIN_DIR "/kelomira-camera",
-            {"--port", "0", "--port-file", folder_.filePath("port." + name), "--password-file",
-             PasswordFile(), "--scenario", scenario, "--request-log", folder_.filePath("requests." + name)});
+        QStringList arguments{"--port",          "0",
+                              "--port-file",     folder_.filePath("port." + name),
+                              "--password-file", PasswordFile(),
+                              "--scenario",      scenario,
+                              "--request-log",   folder_.filePath("requests." + name)};
+        if (kind.rtsp)
+            arguments << "--rtsp-port"
+                      << "0"
+                      << "--rtsp-port-file" << folder_.filePath("rtsp." + name);
+        camera->start(KELOMIRA_BIN_DIR "/kelomira-camera", arguments);
         if (!camera->waitForStarted(5000)) {
             *problem = "kelomira-camera did not start: " + camera->errorString().toStdString();
             return false;
@@ -67,7 +73,10 @@ bool SimulatedCameras::Start(int count, const std::string& cpus, std::string* pr
     for (int k = 0; k < count; ++k) {
         const QString name = QString::number(k + 1);
         int port = 0;
-        while ((port = ReadPort(folder_.filePath("port." + name))) == 0) {
+        int rtspPort = 0;
+        // The RTSP port is written after the device port, once the stream's server listens too.
+        while ((port = ReadPort(folder_.filePath("port." + name))) == 0 ||
+               (kind.rtsp && (rtspPort = ReadPort(folder_.filePath("rtsp." + name))) == 0)) {
             if (cameras_[static_cast<size_t>(k)]->state() != QProcess::Running ||
                 waited.elapsed() > kListenTimeoutMs) {
                 QFile errors(folder_.filePath("errors." + name));
@@ -79,6 +88,8 @@ bool SimulatedCameras::Start(int count, const std::string& cpus, std::string* pr
             QThread::msleep(10);
         }
         ports_.push_back(port);
+        if (kind.rtsp)
+            rtspPorts_.push_back(rtspPort);
     }
     return true;
 }
@@ -91,4 +102,14 @@ long SimulatedCameras::LoggedRequests() const {
             requests += log.readAll().count('\n');
     }
     return requests;
+}
+
+long SimulatedCameras::LoggedSnapshots() const {
+    long snapshots = 0;
+    for (size_t k = 0; k < cameras_.size(); ++k) {
+        QFile log(folder_.filePath("requests." + QString::number(k + 1)));
+        if (log.open(QIODevice::ReadOnly))
+            snapshots += log.readAll().count("/snapshot.jpg");
+    }
+    return snapshots;
 }

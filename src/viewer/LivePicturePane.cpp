@@ -298,6 +298,11 @@ void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {
         return;
     }
     const QRect inner = area.adjusted(1, 1, -1, -1);
+    if (player_.IsPlaying() && !IsPictureOld()) {
+        // A frame is shown once: scaled straight onto the pane, without a smoothed copy to cache.
+        painter.drawImage(inner, picture_);
+        return;
+    }
     if (scaled_.size() != inner.size()) {
         scaled_ = QPixmap::fromImage(
             picture_.scaled(inner.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
