@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,16 @@ public:
                         // The length is 16 bits: a frame is never more than 64 KiB.
                         remaining_ = (static_cast<unsigned char>(frameHeader_[2]) << 8) |
                                      static_cast<unsigned char>(frameHeader_[3]);
+                        framePrefix_.clear();
+                        state_ = remaining_ > 0 ? State::FramePrefix : State::Start;
+                    }
+                    break;
+                case State::FramePrefix:
+                    framePrefix_.push_back(data[at++]);
+                    --remaining_;
+                    if (framePrefix_.size() == kRtpHeader || remaining_ == 0) {
+                        if (!CheckSource(why))
+                            return false;
                         state_ = remaining_ > 0 ? State::Skip : State::Start;
                     }
                     break;
@@ -154,10 +166,34 @@ public:
     }
 
 private:
-    enum class State { Start, FrameHeader, Skip, Lines };
+    static constexpr std::size_t kRtpHeader = 12;
+    enum class State { Start, FrameHeader, FramePrefix, Skip, Lines };
+
+    // RTP on an even channel names its source; a camera sends each stream from one, or a few over restarts.
+    bool CheckSource(std::string* why) {
+        const auto channel = static_cast<unsigned char>(frameHeader_[1]);
+        if (channel % 2 != 0 || framePrefix_.size() < kRtpHeader ||
+            (static_cast<unsigned char>(framePrefix_[0]) >> 6) != 2)
+            return true;
+        std::uint32_t source = 0;
+        for (std::size_t i = 8; i < kRtpHeader; ++i)
+            source = (source << 8) | static_cast<unsigned char>(framePrefix_[i]);
+        std::vector<std::uint32_t>& known = sources_[channel];
+        if (std::find(known.begin(), known.end(), source) != known.end())
+            return true;
+        if (static_cast<int>(known.size()) >= limits_.maxSources) {
+            *why = "RTP from more than " + std::to_string(limits_.maxSources) + " sources";
+            return false;
+        }
+        known.push_back(source);
+        return true;
+    }
+
     const RtspGuardLimits& limits_;
     State state_ = State::Start;
     std::string frameHeader_;
+    std::string framePrefix_;
+    std::map<unsigned char, std::vector<std::uint32_t>> sources_;
     std::string line_;
     std::size_t headerBytes_ = 0;
     int headers_ = 0;
@@ -193,8 +229,12 @@ bool Flush(int fd, std::vector<char>& pending) {
 
 }  // namespace
 
-CRtspGuard::CRtspGuard(std::string cameraHost, int cameraPort, RtspGuardLimits limits)
-    : cameraHost_(std::move(cameraHost)), cameraPort_(cameraPort), limits_(limits) {}
+CRtspGuard::CRtspGuard(std::string cameraHost, int cameraPort, RtspGuardLimits limits,
+                       std::function<void(const std::string&)> onBreach)
+    : cameraHost_(std::move(cameraHost)),
+      cameraPort_(cameraPort),
+      limits_(limits),
+      onBreach_(std::move(onBreach)) {}
 
 CRtspGuard::~CRtspGuard() {
     ending_ = true;
@@ -234,8 +274,12 @@ std::string CRtspGuard::Breach() const {
 }
 
 void CRtspGuard::SetBreach(std::string what) {
-    std::lock_guard lock(mutex_);
-    breach_ = std::move(what);
+    {
+        std::lock_guard lock(mutex_);
+        breach_ = what;
+    }
+    if (onBreach_)
+        onBreach_(what);
 }
 
 void CRtspGuard::Run() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@ struct RtspGuardLimits {
     std::size_t maxHeaderBytes = 64 * 1024;  // all the header lines of a message
     int maxHeaders = 100;
     std::size_t maxBody = 256 * 1024;  // a message's body: a description, a parameter's text
+    int maxSources = 4;                // RTP sources (SSRCs) of one interleaved channel
 };
 
 // Stands between GStreamer's RTSP source and one camera as its RTSP proxy on loopback: what the source sends
@@ -23,7 +25,9 @@ struct RtspGuardLimits {
 // camera past them is cut off, which the source reports as a lost connection; Breach() says why.
 class CRtspGuard {
 public:
-    CRtspGuard(std::string cameraHost, int cameraPort, RtspGuardLimits limits = {});
+    // onBreach, if given, is told why the guard cut the camera off, on the guard's thread.
+    CRtspGuard(std::string cameraHost, int cameraPort, RtspGuardLimits limits = {},
+               std::function<void(const std::string&)> onBreach = {});
     ~CRtspGuard();
     CRtspGuard(const CRtspGuard&) = delete;
     CRtspGuard& operator=(const CRtspGuard&) = delete;
@@ -41,6 +45,7 @@ private:
     const std::string cameraHost_;
     const int cameraPort_;
     const RtspGuardLimits limits_;
+    const std::function<void(const std::string&)> onBreach_;
     int listener_ = -1;
     int wake_[2] = {-1, -1};  // written to end the loop
     int port_ = 0;

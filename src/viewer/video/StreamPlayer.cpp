@@ -23,7 +23,6 @@ struct PlayerPipeline {
     GstElement* convert = nullptr;
     StreamLimits limits;
     int generation = 0;
-    std::unique_ptr<CRtspGuard> guard;  // between the source and the camera; outlives the pipeline
 
     std::mutex mutex;
     CStreamPlayer* owner = nullptr;
@@ -31,6 +30,10 @@ struct PlayerPipeline {
     bool framePosted = false;
     bool failed = false;
     bool videoChosen = false;
+
+    // Between the source and the camera; outlives the pipeline. Last, so that its thread, which reports to
+    // the members above, ends first.
+    std::unique_ptr<CRtspGuard> guard;
 };
 
 namespace {
@@ -322,16 +325,22 @@ void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray passwo
     }
     QByteArray location = withCredentials.toEncoded();
     withCredentials = QUrl();
+    // Late packets are kept: a dropped one would smear the frames until the next key frame, while a slow
+    // painter already skips whole frames at the sink.
     g_object_set(source, "location", location.constData(), "latency", guint(limits_.jitterMs),
-                 "drop-on-latency", TRUE, "tcp-timeout", guint64(limits_.connectTimeoutMs) * kUsPerMs,
+                 "drop-on-latency", FALSE, "tcp-timeout", guint64(limits_.connectTimeoutMs) * kUsPerMs,
                  "timeout", guint64(limits_.connectTimeoutMs) * kUsPerMs, "teardown-timeout",
                  guint64(200) * kUsPerMs, "probation", 0u, nullptr);
     location.fill('\0');
     password.fill('\0');
+    PlayerPipeline* raw = shared.get();
     // Over plain RTSP the guard reads what the camera sends before the source does (rtsps is read by the
     // source alone: its bytes are the TLS session's).
     if (url.scheme() == "rtsp") {
-        auto guard = std::make_unique<CRtspGuard>(url.host().toStdString(), url.port(554));
+        auto guard = std::make_unique<CRtspGuard>(
+            url.host().toStdString(), url.port(554), RtspGuardLimits{}, [raw](const std::string& why) {
+                PostFailure(*raw, StreamProblem::BeyondLimits, QString::fromStdString(why));
+            });
         std::string problem;
         if (guard->Start(&problem)) {
             const QByteArray proxy = "127.0.0.1:" + QByteArray::number(guard->Port());
@@ -347,7 +356,6 @@ void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray passwo
     gst_caps_unref(format);
     g_object_set(sink, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
 
-    PlayerPipeline* raw = shared.get();
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, raw, nullptr);
@@ -360,7 +368,11 @@ void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray passwo
     gst_object_unref(bus);
 
     shared->pipeline = pipeline;
-    shared->owner = this;
+    {
+        // The guard's thread may report already.
+        std::lock_guard lock(shared->mutex);
+        shared->owner = this;
+    }
     pipeline_ = shared;
     playing_ = false;
     sinceFrame_.start();

@@ -52,7 +52,7 @@ TEST(HostileCamera, IsCutOffWithAReasonInBoundedTimeAndMemory) {
          {StreamProblem::Unreachable, StreamProblem::Stalled}},
         {"garbage frames from random sources",
          HostileRtspServer::Way::GarbageFrames,
-         {StreamProblem::Stalled, StreamProblem::Undecodable, StreamProblem::Failed}},
+         {StreamProblem::BeyondLimits}},
     };
     StreamLimits limits;
     limits.connectTimeoutMs = 1000;
