@@ -13,6 +13,26 @@
 #include "panorama/PanoramaSettings.h"
 #include "snapshot/LiveView.h"
 #include "stream/TimestampBlocks.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+// GLib's first block of quarks, made in its load-time constructor, is lost by design once GStreamer's quarks
+// outgrow it. What the shared libraries allocate while the loader runs their constructors is not checked for
+// leaks; everything from this program's own first constructor on is. (The slow unwinder, which would let a
+// suppression name the constructor, doubled the program's time.)
+namespace {
+void StopLeakChecksWhileLibrariesLoad() {
+    __lsan_disable();
+}
+__attribute__((section(".preinit_array"),
+               used)) void (*const kBeforeLibraries)() = StopLeakChecksWhileLibrariesLoad;
+__attribute__((constructor(101))) void CheckLeaksFromHereOn() {
+    __lsan_enable();
+}
+}  // namespace
+#endif
+
 namespace kelomira::testing {
 namespace {
 
