@@ -26,10 +26,6 @@ constexpr const char* kFault =
     R"(<s:Subcode><s:Value>ter:HardwareFailure</s:Value></s:Subcode></s:Code><s:Reason><s:Text xml:lang="en">)"
     R"(Motor jammed</s:Text></s:Reason></s:Fault></s:Body></s:Envelope>)";
 
-std::string ErrorMessage(const json& reply) {
-    return reply.is_object() && reply.contains("error") ? reply["error"].value("message", "") : "";
-}
-
 OnvifProxy::Change Replace(const std::string& pattern, const std::string& with) {
     return [=](Answer answer) {
         answer.body = std::regex_replace(answer.body, std::regex(pattern), with);

@@ -23,10 +23,6 @@ json StreamUriReply(const std::string& uri) {
     return {{"result", true}, {"params", {{"uri", uri}}}};
 }
 
-std::string ErrorMessage(const json& reply) {
-    return reply.is_object() && reply.contains("error") ? reply["error"].value("message", "") : "";
-}
-
 class OnvifBridgeStream : public BridgeFixture {};
 
 TEST_F(OnvifBridgeStream, AnswersTheCamerasStreamWhichFfprobeReadsWithTheCamerasAccount) {

@@ -78,4 +78,8 @@ int BridgeFixture::ErrorCode(const json& reply) {
     return reply["error"].value("code", -1);
 }
 
+std::string BridgeFixture::ErrorMessage(const nlohmann::json& reply) {
+    return reply.is_object() && reply.contains("error") ? reply["error"].value("message", "") : "";
+}
+
 }  // namespace kelomira::testing

@@ -47,6 +47,8 @@ protected:
     nlohmann::json Call(const std::string& method, const nlohmann::json& params = nullptr);
     // The JSON-RPC error code of a reply, 0 without one.
     static int ErrorCode(const nlohmann::json& reply);
+    // The message of an error reply, empty for any other.
+    static std::string ErrorMessage(const nlohmann::json& reply);
 
     camera::CameraServer& Device() { return *device_; }
     camera::CameraServer& Bridge() { return *bridge_; }
