@@ -167,6 +167,9 @@ void CLivePicturePane::ReconcileVideo() {
 void CLivePicturePane::OnFrame() {
     const QImage frame = player_.Frame();
     const bool reshaped = frame.size() != picture_.size();
+    // The line under the picture says the same from the second frame on: only the picture is repainted.
+    const bool captionSame = framesShown_ > 0 && !reshaped && videoProblem_ == StreamProblem::None &&
+                             pictureTime_.isValid() && player_.FramesTaken() > 1;
     picture_ = frame;
     pictureTime_ = QDateTime::currentDateTime();
     last_ = SnapshotResult();
@@ -181,7 +184,10 @@ void CLivePicturePane::OnFrame() {
     next_.stop();
     if (reshaped)
         emit PictureShapeChanged();
-    update();
+    if (captionSame)
+        update(PictureArea());
+    else
+        update();
     emit Updated();
 }
 
@@ -273,7 +279,7 @@ QRect CLivePicturePane::PictureArea() const {
     return QRect(0, 0, width(), std::max(0, height() - CaptionHeight()));
 }
 
-void CLivePicturePane::paintEvent(QPaintEvent*) {
+void CLivePicturePane::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = PictureArea();
     PaintPicture(painter, area);
@@ -282,7 +288,10 @@ void CLivePicturePane::paintEvent(QPaintEvent*) {
     painter.setPen(QColor::fromRgb(kFrameColour));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area.adjusted(0, 0, -1, -1));
-    PaintCaption(painter, QRect(0, area.bottom() + 1, width(), height() - area.height()));
+    const QRect caption(0, area.bottom() + 1, width(), height() - area.height());
+    // Laid out and drawn only when it is to be repainted: a frame of video repaints the picture alone.
+    if (event->rect().intersects(caption))
+        PaintCaption(painter, caption);
 }
 
 void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {

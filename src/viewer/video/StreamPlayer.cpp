@@ -209,6 +209,18 @@ void OnDecoderAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
         gst_util_set_object_arg(G_OBJECT(element), "thread-type", "slice");
 }
 
+// A decoded frame mapped for reading, while a picture shows it.
+struct MappedFrame {
+    GstVideoFrame frame{};
+    GstSample* sample = nullptr;
+};
+
+void ReleaseMappedFrame(void* info) {
+    std::unique_ptr<MappedFrame> mapped(static_cast<MappedFrame*>(info));
+    gst_video_frame_unmap(&mapped->frame);
+    gst_sample_unref(mapped->sample);
+}
+
 void OnManager(GstElement*, GstElement* manager, gpointer) {
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(manager), "max-streams"))
         g_object_set(manager, "max-streams", 4u, nullptr);
@@ -233,16 +245,17 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
         PostFailure(shared, StreamProblem::TooLarge, QString("%1 x %2").arg(width).arg(height));
         return GST_FLOW_ERROR;
     }
-    GstVideoFrame mapped;
-    if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) {
+    auto mapped = std::make_unique<MappedFrame>();
+    mapped->sample = sample;
+    if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
         gst_sample_unref(sample);
         return GST_FLOW_OK;
     }
-    QImage frame(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)), width, height,
-                 GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0), QImage::Format_RGB32);
-    frame = frame.copy();
-    gst_video_frame_unmap(&mapped);
-    gst_sample_unref(sample);
+    // The picture is the decoder's buffer itself, handed back to its pool when the last copy of the picture
+    // goes: no copy, and no fresh allocation of a frame's size for each frame.
+    const auto* pixels = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0));
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0);
+    QImage frame(pixels, width, height, stride, QImage::Format_RGB32, ReleaseMappedFrame, mapped.release());
 
     bool post = false;
     {
