@@ -9,6 +9,10 @@
 
 // Starts a fresh simulated camera on a free loopback port for every test.
 class CameraFixture : public ::testing::Test {
+public:
+    // A loopback port that nothing listens on.
+    static int UnusedPort();
+
 protected:
     static constexpr const char* kPassword = "correct horse battery staple";
 
@@ -30,8 +34,6 @@ protected:
     kelomira::camera::CameraServer& Camera() { return *camera_; }
     int Port() const { return camera_->Port(); }
 
-    // A loopback port that nothing listens on.
-    static int UnusedPort();
 
 private:
     std::unique_ptr<kelomira::camera::CameraServer> camera_;

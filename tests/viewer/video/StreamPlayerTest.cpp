@@ -1,5 +1,6 @@
 // The stream player against the simulated camera's RTSP stream on loopback: what it shows, what it is
 // refused, and that a stopped stream costs the camera nothing.
+#include "CameraFixture.h"
 #include "CameraServer.h"
 #include "LivePictureReading.h"
 #include "video/PipelineCloser.h"
@@ -11,10 +12,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -60,17 +57,7 @@ TEST_F(StreamPlayer, ShowsTheCamerasPictureWithItsPositionInTheCorner) {
 }
 
 TEST_F(StreamPlayer, NamesWhatStopsTheStream) {
-    const int closedPort = [] {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(socket, reinterpret_cast<sockaddr*>(&address), length);
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        close(socket);
-        return int(ntohs(address.sin_port));
-    }();
+    const int closedPort = CameraFixture::UnusedPort();
     struct Case {
         const char* what;
         QUrl url;
