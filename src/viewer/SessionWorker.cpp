@@ -19,7 +19,8 @@ constexpr char kSessionCheck[] = R"({"method": "ptz.factory.instance", "params":
 // keloMiraControl.getStreamUri on the service's own object; empty when the camera has no stream or does not
 // know the request.
 QString AskStreamUri(int handle) {
-    char reply[2048] = {};
+    // Room for the longest address a camera may name (2 KiB) and the reply around it.
+    char reply[4096] = {};
     if (CLIENT_SyncRequest(handle, R"({"method":"keloMiraControl.factory.instance","params":{"channel":0}})",
                            reply, sizeof reply) == 0)
         return QString();
