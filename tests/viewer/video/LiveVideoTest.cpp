@@ -27,7 +27,7 @@ std::unique_ptr<kelomira::camera::CameraServer> StartStreamingCamera(int rtspPor
     options.password = password;
     options.keyIterations = 10000;
     options.rtspPort = rtspPort;
-    options.scenarioText = R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180}})";
+    options.scenarioText = R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180, "rate": 8}})";
     auto camera = std::make_unique<kelomira::camera::CameraServer>(options);
     std::string error;
     EXPECT_TRUE(camera->Start(&error)) << error;

@@ -37,7 +37,7 @@ TEST(OnvifVideo, PlaysTheStreamTheCamerasGetStreamUriNamesWithTheCamerasAccount)
     options.keyIterations = 10000;
     options.onvifPort = 0;
     options.rtspPort = 0;
-    options.scenarioText = R"({"stream": {"width": 320, "height": 180}})";
+    options.scenarioText = R"({"stream": {"width": 320, "height": 180, "rate": 8}})";
     kelomira::camera::CameraServer face(options);
     std::string error;
     ASSERT_TRUE(face.Start(&error)) << error;

@@ -32,7 +32,7 @@ protected:
         options.keyIterations = 10000;
         options.rtspPort = 0;
         options.lockoutAttempts = kLockoutAttempts;
-        options.scenarioText = R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180}})";
+        options.scenarioText = R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180, "rate": 8}})";
         camera_ = std::make_unique<kelomira::camera::CameraServer>(options);
         std::string error;
         ASSERT_TRUE(camera_->Start(&error)) << error;
