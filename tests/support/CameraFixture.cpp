@@ -17,6 +17,7 @@ void CameraFixture::SetUp() {
 
 void CameraFixture::StartCamera(const std::string& scenarioJson, int lockoutAttempts) {
     camera_.reset();
+    RemoveScenario();
     kelomira::camera::CameraOptions options;
     options.password = kPassword;
     options.lockoutAttempts = lockoutAttempts;
@@ -38,8 +39,15 @@ void CameraFixture::StartCamera(const std::string& scenarioJson, int lockoutAtte
 
 void CameraFixture::TearDown() {
     camera_.reset();
-    if (!scenarioPath_.empty())
-        std::filesystem::remove(scenarioPath_);
+    RemoveScenario();
+}
+
+void CameraFixture::RemoveScenario() {
+    if (scenarioPath_.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(scenarioPath_, ignored);
+    scenarioPath_.clear();
 }
 
 int CameraFixture::UnusedPort() {

@@ -34,8 +34,9 @@ protected:
     kelomira::camera::CameraServer& Camera() { return *camera_; }
     int Port() const { return camera_->Port(); }
 
-
 private:
+    void RemoveScenario();
+
     std::unique_ptr<kelomira::camera::CameraServer> camera_;
     std::string scenarioPath_;
 };
