@@ -7,8 +7,11 @@
 //   the same stream with the same decoder into a fakesink over the same seconds;
 // - sixteen streams: the same viewer as a 4 x 4 grid of sixteen cameras on a 3840 x 2160 screen.
 //
-// kelomira_video_driver [--out FILE] [--seconds S] [--frames N] [--program-cpus LIST]: writes the figures as
-// JSON, times in microseconds, processor time in percent of one core. The viewer, gst-launch-1.0 and the
+// - idle: the one camera's viewer with its live picture off, the part of its cost that is not the video's.
+//
+// kelomira_video_driver [--out FILE] [--seconds S] [--frames N] [--program-cpus LIST] [--only WHAT]: writes
+// the figures as JSON, times in microseconds, processor time in percent of one core; WHAT (latency, one,
+// idle, grid) measures that alone. The viewer, gst-launch-1.0 and the
 // cameras run on the CPUs of --program-cpus (default: the driver's own), the driver, its pane and the X
 // server where the driver was started.
 #include "LatencyPane.h"
@@ -55,6 +58,7 @@ struct Options {
     int seconds = 20;
     int frames = 450;
     std::string programCpus;
+    std::string only;
 };
 
 struct DriverFailed : std::runtime_error {
@@ -91,9 +95,10 @@ nlohmann::json MeasureLatency(const Options& options) {
 // kelomira-viewer in live-video mode with a tab or a cell for each camera.
 class VideoViewer {
 public:
-    VideoViewer(const SimulatedCameras& cameras, bool grid, const Options& options)
+    VideoViewer(const SimulatedCameras& cameras, bool grid, const Options& options,
+                const char* rate = "video")
         : process_("xcb"), cpus_(options.programCpus) {
-        QStringList arguments{"--image-dir", process_.Home("images"), "--live-rate", "video"};
+        QStringList arguments{"--image-dir", process_.Home("images"), "--live-rate", rate};
         if (grid)
             arguments << "--layout"
                       << "grid"
@@ -212,6 +217,16 @@ nlohmann::json MeasureOneStream(const Options& options) {
     return {{"video/cpu/oneStream", percent[0]}, {"video/cpu/gstLaunch", percent[1]}};
 }
 
+// The same window with its live picture off: the panel's canvas, its polls and the window's own upkeep.
+nlohmann::json MeasureIdle(const Options& options) {
+    const auto camera = StartCameras(1, kStreamScenario, options);
+    VideoViewer viewer(*camera, false, options, "0");
+    QThread::msleep(kQuietMs + kSettleMs);
+    viewer.Repin();
+    const auto percent = ProcessorPercent({viewer.Pid()}, options.seconds);
+    return {{"video/cpu/idle", percent[0]}};
+}
+
 nlohmann::json MeasureSixteenStreams(const Options& options) {
     const auto cameras = StartCameras(kGridCameras, kStreamScenario, options);
     VideoViewer viewer(*cameras, true, options);
@@ -234,10 +249,14 @@ bool ReadOptions(int argc, char** argv, Options& options) {
             options.frames = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--program-cpus") == 0)
             options.programCpus = argv[i + 1];
+        else if (std::strcmp(argv[i], "--only") == 0)
+            options.only = argv[i + 1];
         else
             return false;
     }
-    return argc % 2 == 1;
+    const std::string& only = options.only;
+    return argc % 2 == 1 &&
+           (only.empty() || only == "latency" || only == "one" || only == "idle" || only == "grid");
 }
 
 }  // namespace
@@ -246,7 +265,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ReadOptions(argc, argv, options)) {
         std::cerr << "usage: kelomira_video_driver [--out FILE] [--seconds S] [--frames N] "
-                     "[--program-cpus LIST]\n";
+                     "[--program-cpus LIST] [--only latency|one|idle|grid]\n";
         return 2;
     }
     XvfbServer server;
@@ -260,17 +279,32 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     nlohmann::json figures;
     try {
-        std::cout << "latency, " << options.frames << " frames\n" << std::flush;
-        figures.update(MeasureLatency(options));
-        std::cout << "one stream against gst-launch-1.0\n" << std::flush;
-        figures.update(MeasureOneStream(options));
-        std::cout << kGridCameras << " streams in a grid\n" << std::flush;
-        figures.update(MeasureSixteenStreams(options));
+        const auto wanted = [&options](const char* what) {
+            return options.only.empty() || options.only == what;
+        };
+        if (wanted("latency")) {
+            std::cout << "latency, " << options.frames << " frames\n" << std::flush;
+            figures.update(MeasureLatency(options));
+        }
+        if (wanted("one")) {
+            std::cout << "one stream against gst-launch-1.0\n" << std::flush;
+            figures.update(MeasureOneStream(options));
+        }
+        if (wanted("idle")) {
+            std::cout << "the same window, its live picture off\n" << std::flush;
+            figures.update(MeasureIdle(options));
+        }
+        if (wanted("grid")) {
+            std::cout << kGridCameras << " streams in a grid\n" << std::flush;
+            figures.update(MeasureSixteenStreams(options));
+        }
     } catch (const DriverFailed& failure) {
         std::cerr << "benchmark setup failed: " << failure.what() << '\n';
         return 2;
     }
-    figures["video/cpu/oneStreamTimesSixteen"] = figures["video/cpu/oneStream"].get<double>() * kGridCameras;
+    if (figures.contains("video/cpu/oneStream"))
+        figures["video/cpu/oneStreamTimesSixteen"] =
+            figures["video/cpu/oneStream"].get<double>() * kGridCameras;
     const nlohmann::json document = {{"unit", "us"}, {"figures", figures}};
     if (options.out.empty())
         std::cout << document.dump(2) << '\n';

@@ -295,6 +295,16 @@ void CLivePicturePane::paintEvent(QPaintEvent* event) {
 }
 
 void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {
+    const QRect inner = area.adjusted(1, 1, -1, -1);
+    if (!picture_.isNull() && player_.IsPlaying() && !IsPictureOld()) {
+        // A frame is shown once: scaled straight onto the pane, without a smoothed copy to cache. It is
+        // opaque and covers the picture's place: nothing is filled under it.
+        if (picture_.size() == inner.size())
+            painter.drawImage(inner.topLeft(), picture_);
+        else
+            painter.drawImage(inner, picture_);
+        return;
+    }
     painter.fillRect(area, QColor::fromRgb(kEmptyColour));
     if (picture_.isNull()) {
         if (last_.problem == SnapshotProblem::None) {
@@ -304,12 +314,6 @@ void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {
                 area, Qt::AlignCenter,
                 url_.isEmpty() || rate_ == 0 ? tr("No live picture") : tr("Waiting for the live picture..."));
         }
-        return;
-    }
-    const QRect inner = area.adjusted(1, 1, -1, -1);
-    if (player_.IsPlaying() && !IsPictureOld()) {
-        // A frame is shown once: scaled straight onto the pane, without a smoothed copy to cache.
-        painter.drawImage(inner, picture_);
         return;
     }
     if (scaled_.size() != inner.size()) {

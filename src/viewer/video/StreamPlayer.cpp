@@ -202,11 +202,18 @@ void OnDecodedPad(GstElement*, GstPad* pad, gpointer data) {
 }
 
 // A decoder that waits for several frames to decode them side by side adds their time to the latency.
+// Decoding straight into GStreamer's buffers (direct rendering) allocates a fresh frame for each one, which
+// under the viewer's fixed allocation threshold is a mapping of its own, faulted in page by page and unmapped
+// again (15 a second); decoding into libav's own pooled frames costs a copy of a frame still in the cache.
 void OnDecoderAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
     GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && g_str_has_prefix(GST_OBJECT_NAME(factory), "avdec_") &&
-        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "thread-type"))
+    if (!factory || !g_str_has_prefix(GST_OBJECT_NAME(factory), "avdec_"))
+        return;
+    GObjectClass* type = G_OBJECT_GET_CLASS(element);
+    if (g_object_class_find_property(type, "thread-type"))
         gst_util_set_object_arg(G_OBJECT(element), "thread-type", "slice");
+    if (g_object_class_find_property(type, "direct-rendering"))
+        g_object_set(element, "direct-rendering", FALSE, nullptr);
 }
 
 // A decoded frame mapped for reading, while a picture shows it.

@@ -27,7 +27,8 @@ std::unique_ptr<kelomira::camera::CameraServer> StartStreamingCamera(int rtspPor
     options.password = password;
     options.keyIterations = 10000;
     options.rtspPort = rtspPort;
-    options.scenarioText = R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180, "rate": 8}})";
+    options.scenarioText =
+        R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180, "rate": 8}})";
     auto camera = std::make_unique<kelomira::camera::CameraServer>(options);
     std::string error;
     EXPECT_TRUE(camera->Start(&error)) << error;
@@ -80,6 +81,34 @@ TEST_F(LiveVideo, PlaysTheStreamInPlaceOfPicturesAndShowsTheCamerasPosition) {
     // The picture on screen is the stream's, not the empty pane's.
     const QImage shown = pane_.grab().toImage();
     EXPECT_NE(shown.pixel(160, 150), QColor(0x2a, 0x2f, 0x35).rgb());
+}
+
+// A frame covers the picture's place inside the frame line, nothing filled under it: copied pixel for pixel
+// at the stream's size, scaled at any other.
+TEST_F(LiveVideo, AFrameFillsThePictureInsideTheFrameLineAtAnySize) {
+    pane_.SetSource(SnapshotUrl(*camera_), "admin", kVideoPassword);
+    pane_.SetStream(StreamUrl(*camera_));
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.FramesShown() >= 3, 10000);
+    const struct {
+        const char* name;
+        QSize inner;
+    } cases[] = {{"the stream's size", {320, 180}}, {"larger", {401, 233}}, {"smaller", {250, 140}}};
+    for (const auto& size : cases) {
+        SCOPED_TRACE(size.name);
+        pane_.resize(size.inner.width() + 2, size.inner.height() + 2 + pane_.CaptionHeight());
+        const QImage shown = pane_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage frame = pane_.Picture();
+        const QRect inner(QPoint(1, 1), size.inner);
+        for (const QPoint corner :
+             {inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+            EXPECT_NE(shown.pixel(corner), QColor(0x2a, 0x2f, 0x35).rgb()) << corner.x() << "," << corner.y();
+            EXPECT_NE(shown.pixel(corner), CLivePicturePane::kFrameColour) << corner.x() << "," << corner.y();
+        }
+        EXPECT_EQ(shown.pixel(0, 0), CLivePicturePane::kFrameColour);
+        EXPECT_EQ(shown.pixel(inner.right() + 1, inner.bottom() + 1), CLivePicturePane::kFrameColour);
+        if (size.inner == frame.size())
+            EXPECT_EQ(shown.copy(inner), frame.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST_F(LiveVideo, PicturesServeWhileTheStreamIsRefusedAndTheReasonIsShown) {
