@@ -38,3 +38,5 @@ install(FILES ${CMAKE_SOURCE_DIR}/src/viewer/resources/kelomira-viewer.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/src/viewer/resources/kelomira-viewer.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+
+include(${CMAKE_CURRENT_LIST_DIR}/InstallService.cmake)
