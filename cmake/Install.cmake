@@ -39,3 +39,4 @@ install(FILES ${CMAKE_SOURCE_DIR}/src/viewer/resources/kelomira-viewer.svg
 install(FILES ${CMAKE_SOURCE_DIR}/src/viewer/resources/kelomira-viewer.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallDesktop.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallService.cmake)
