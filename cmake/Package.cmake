@@ -45,7 +45,8 @@ set(CPACK_COMPONENTS_ALL runtime development)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME kelomira)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME kelomira-dev)
 
-# dpkg-shlibdeps finds what the programs and libraries link; our own libraries come from the package itself.
+# dpkg-shlibdeps finds what the programs and libraries link. It reads our own libraries in the build tree and
+# leaves them out: they come with the package itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 # The shlibs file names our libraries' package for dpkg-shlibdeps of packages that link them.
@@ -55,7 +56,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION video)
 # What shlibdeps cannot see, the GStreamer elements made by name: appsrc, appsink, videoconvert and decodebin
 # (base), rtspsrc and rtph264pay (good). The live picture's decoder avdec_h264 (libav) with h264parse (bad),
 # and the simulator's encoder x264enc (ugly), are recommended only: without them the viewer shows the camera's
-# snapshots instead and the simulator runs without --rtsp-port. Qt's xcb, offscreen and JPEG plug-ins come
+# snapshots instead, and the simulator refuses only --rtsp-port. Qt's xcb, offscreen and JPEG plug-ins come
 # with libqt6gui6.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS
