@@ -1,8 +1,9 @@
 # Shared by scripts/run and scripts/test: install missing packages, configure and build into build/.
 # Source it; it expects $root to be the repository root.
 
+# install_packages [LIST]: the packages of LIST (default scripts/packages.txt) that are missing.
 install_packages() {
-    local package command missing=()
+    local list="${1:-$root/scripts/packages.txt}" package command missing=()
     # A line names a package, and may name a command after it: when that command is on the PATH already
     # (Node.js installed some other way, say), the package is not needed.
     while read -r package command; do
@@ -11,7 +12,7 @@ install_packages() {
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
-    done < <(sed -e 's/#.*//' "$root/scripts/packages.txt")
+    done < <(sed -e 's/#.*//' "$list")
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     local sudo=""

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 
+#include "ConfigFile.h"
 #include "LoginProof.h"
 
 namespace kelomira::camera {
@@ -49,6 +50,9 @@ const char* const kUsage =
     "  --onvif-user NAME        the camera's ONVIF account (default admin)\n"
     "  --onvif-password-file F  its password: the first line of F (required with --onvif)\n"
     "  --onvif-settings F       bridge settings (JSON): position mapping, sweep, tours\n"
+    "  --config F               options from F, one \"name = value\" a line (the option's name without\n"
+    "                           its dashes; a flag takes true or false; '#' starts a comment line);\n"
+    "                           options after --config override the file's\n"
     "  --help                   show this text\n";
 
 namespace {
@@ -98,8 +102,19 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
                                                std::string* error) {
     ProgramOptions options;
     bool movesGiven = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
+    // A configuration file's lines join the arguments where --config stands, as "--name=value" with their
+    // place in the file for the messages.
+    struct Argument {
+        std::string text;
+        std::string where;
+    };
+    std::vector<Argument> queue;
+    for (const std::string& argument : arguments) {
+        queue.push_back({argument, {}});
+    }
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        std::string name = queue[i].text;
+        const std::string where = queue[i].where;
         std::optional<std::string> inlineValue;
         if (auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
             inlineValue = name.substr(equals + 1);
@@ -109,30 +124,27 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
             options.help = true;
             continue;
         }
-        if (name == "--scenario-writable") {
-            if (inlineValue) {
-                *error = name + " takes no value";
-                return std::nullopt;
-            }
-            options.camera.scenarioWritable = true;
-            continue;
-        }
-        if (name == "--onvif-http-digest") {
-            if (inlineValue) {
-                *error = name + " takes no value";
-                return std::nullopt;
-            }
-            options.camera.onvifHttpDigest = true;
-            continue;
-        }
         auto value = [&]() -> std::optional<std::string> {
             if (inlineValue) {
                 return inlineValue;
             }
-            if (i + 1 >= arguments.size()) {
+            if (i + 1 >= queue.size()) {
                 return std::nullopt;
             }
-            return arguments[++i];
+            return queue[++i].text;
+        };
+        // On the command line a flag's presence sets it; a file says true or false.
+        auto flag = [&](bool& target) {
+            if (!inlineValue) {
+                target = true;
+                return true;
+            }
+            if (!where.empty() && (*inlineValue == "true" || *inlineValue == "false")) {
+                target = *inlineValue == "true";
+                return true;
+            }
+            *error = where.empty() ? name + " takes no value" : name + " takes true or false";
+            return false;
         };
         auto number = [&](int low, int high, int& target) {
             std::optional<std::string> text = value();
@@ -157,7 +169,27 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
             return true;
         };
         bool ok = false;
-        if (name == "--listen") {
+        if (name == "--config") {
+            std::string path;
+            ok = text(path);
+            std::optional<std::vector<ConfigEntry>> entries;
+            if (ok) {
+                entries = ReadConfigFile(path, error);
+                ok = entries.has_value();
+            }
+            if (ok) {
+                std::vector<Argument> lines;
+                for (const ConfigEntry& entry : *entries) {
+                    lines.push_back(
+                        {"--" + entry.name + "=" + entry.value, path + ":" + std::to_string(entry.line)});
+                }
+                queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(i) + 1, lines.begin(), lines.end());
+            }
+        } else if (name == "--scenario-writable") {
+            ok = flag(options.camera.scenarioWritable);
+        } else if (name == "--onvif-http-digest") {
+            ok = flag(options.camera.onvifHttpDigest);
+        } else if (name == "--listen") {
             ok = text(options.camera.listenAddress);
         } else if (name == "--port") {
             ok = number(0, 65535, options.camera.port);
@@ -195,10 +227,15 @@ std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& a
             ok = number(1, 1000000, options.camera.lockoutAttempts);
         } else if (name == "--lockout-seconds") {
             ok = number(0, 86400 * 365, options.camera.lockoutSeconds);
+        } else if (where.empty()) {
+            *error = "unknown option \"" + queue[i].text + "\"";
         } else {
-            *error = "unknown option \"" + arguments[i] + "\"";
+            *error = "unknown key \"" + name.substr(2) + "\"";
         }
         if (!ok) {
+            if (!where.empty()) {
+                *error = where + ": " + *error;
+            }
             return std::nullopt;
         }
     }

@@ -21,7 +21,8 @@ struct ProgramOptions {
     bool help = false;
 };
 
-// Reads the program's options (arguments without the program name); nullopt with *error on bad input.
+// Reads the program's options (arguments without the program name), a --config file's where it stands;
+// nullopt with *error on bad input, a file's prefixed with its path and line.
 std::optional<ProgramOptions> ParseCommandLine(const std::vector<std::string>& arguments, std::string* error);
 // The first line of path, without its line ending; nullopt with *error when unreadable or empty.
 std::optional<std::string> ReadPasswordFile(const std::string& path, std::string* error);

@@ -8,6 +8,9 @@
 #ifndef KELOMIRA_VIEWER_INSTALLED_MODULE_DIR
 #define KELOMIRA_VIEWER_INSTALLED_MODULE_DIR "../lib"
 #endif
+#ifndef KELOMIRA_SOVERSION
+#define KELOMIRA_SOVERSION "0"
+#endif
 
 namespace kelomira::viewer {
 
@@ -55,10 +58,13 @@ CModuleLibrary::Panel CModuleLibrary::CreatePanel() const {
 QStringList ModuleCandidates(const QString& programDirectory) {
     QStringList candidates;
     const QDir program(programDirectory);
+    // The SONAME is what an installed runtime has; the plain name only comes with the development files.
     for (const char* relative : {"../lib", KELOMIRA_VIEWER_INSTALLED_MODULE_DIR}) {
-        const QString path = QDir::cleanPath(program.filePath(QString(relative) + "/libKeloMira.so"));
-        if (!candidates.contains(path))
-            candidates << path;
+        for (const char* name : {"/libKeloMira.so." KELOMIRA_SOVERSION, "/libKeloMira.so"}) {
+            const QString path = QDir::cleanPath(program.filePath(QString(relative) + name));
+            if (!candidates.contains(path))
+                candidates << path;
+        }
     }
     return candidates;
 }

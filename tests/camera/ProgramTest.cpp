@@ -181,6 +181,80 @@ TEST(CameraProgram, BadInvocationsFailWithAClearMessage) {
     }
 }
 
+TEST(CameraProgram, AConfigurationFileStartsTheCameraItsCommandLineWould) {
+    TempDir dir;
+    WriteFile(dir.File("password"), std::string(kTestPassword) + "\n");
+    std::string lines = "# the front door\n\nlisten = 127.0.0.1\n  port =  0  \n";
+    lines += "port-file = " + dir.File("port").string() + "\n";
+    lines += "password-file = " + dir.File("password").string() + "\r\n";
+    lines += "request-log = " + dir.File("requests.log").string() + "\n";
+    lines += "user = nobody\nlockout-attempts = 1\nonvif-http-digest = false\n";
+    WriteFile(dir.File("camera.conf"), lines);
+    // The command line's user after --config overrides the file's; its lockout before --config gives way.
+    CameraProcess camera(
+        dir, {"--lockout-attempts", "9", "--config", dir.File("camera.conf").string(), "--user", "operator"});
+    ASSERT_TRUE(camera.Started());
+    std::optional<int> port = WaitForPortFile(dir.File("port"));
+    ASSERT_TRUE(port) << camera.Stderr();
+
+    ASSERT_EQ(CLIENT_Init(), 1);
+    LoginResult login = Login(*port, "operator", kTestPassword);
+    ASSERT_GT(login.handle, 0) << login.error;
+    EXPECT_EQ(Request(login.handle, R"({"method":"ptz.fly"})").error, MORVANE_ERR_DEVICE_ERROR);
+    CLIENT_Logout(login.handle);
+    EXPECT_EQ(Login(*port, "operator", "wrong").error, MORVANE_ERR_WRONG_CREDENTIALS);
+    EXPECT_EQ(Login(*port, "operator", kTestPassword).error, MORVANE_ERR_ACCOUNT_LOCKED) << "one attempt";
+
+    camera.Signal(SIGTERM);
+    EXPECT_EQ(camera.WaitForExit(), 0);
+    EXPECT_NE(ReadFile(dir.File("requests.log")).find("\"ptz.fly\""), std::string::npos);
+}
+
+TEST(CameraProgram, BadConfigurationFilesAreRefusedBeforeAnythingStarts) {
+    TempDir dir;
+    WriteFile(dir.File("password"), "secret\n");
+    const std::string config = dir.File("camera.conf").string();
+    // Each file opens with its password and a comment, so the faulty line is line 3.
+    const std::string opening = "password-file = " + dir.File("password").string() + "\n# comment\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"unknown key", "colour = red\n", ":3: unknown key \"colour\""},
+        {"a key twice", "port = 1\nport = 2\n", ":4: port is given twice"},
+        {"a line without =", "port 8080\n", ":3: a line without '='"},
+        {"no name", "= 8080\n", ":3: a value without a name"},
+        {"config inside", "config = other.conf\n", ":3: config is for the command line only"},
+        {"a value the option refuses", "port = 80a\n",
+         ":3: --port takes a whole number from 0 to 65535, not \"80a\""},
+        {"an empty value", "listen =\n", ":3: --listen needs a value"},
+        {"a flag neither true nor false", "scenario-writable = yes\n",
+         ":3: --scenario-writable takes true or false"},
+        {"a flag set true", "scenario-writable = true\n", "--scenario-writable goes with --scenario"},
+        {"a missing password file", "password-file = " + dir.File("absent").string() + "\n",
+         "password file " + dir.File("absent").string() + ": cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool ownPassword = c.body.starts_with("password-file");
+        WriteFile(config, ownPassword ? "# comment\n\n" + c.body : opening + c.body);
+        CameraProcess camera(dir, {"--config", config});
+        ASSERT_TRUE(camera.Started());
+        std::optional<int> code = camera.WaitForExit();
+        ASSERT_TRUE(code);
+        EXPECT_NE(*code, 0);
+        EXPECT_NE(camera.Stderr().find(c.message), std::string::npos) << camera.Stderr();
+        if (c.message.starts_with(":")) {
+            EXPECT_NE(camera.Stderr().find(config + c.message), std::string::npos) << "names the file";
+        }
+        EXPECT_EQ(camera.Stdout().find("listening"), std::string::npos);
+    }
+    CameraProcess missing(dir, {"--config", dir.File("absent.conf").string()});
+    EXPECT_NE(missing.WaitForExit(), 0);
+    EXPECT_NE(missing.Stderr().find("absent.conf: cannot be read"), std::string::npos) << missing.Stderr();
+}
+
 TEST(CameraProgram, AWritableScenarioThatCannotBeWrittenIsReportedOnceAndTheChangesHold) {
     TempDir dir;
     WriteFile(dir.File("password"), std::string(kTestPassword) + "\n");
@@ -227,11 +301,26 @@ TEST(CameraProgram, HelpDescribesEveryOption) {
     ASSERT_TRUE(camera.Started());
     EXPECT_EQ(camera.WaitForExit(), 0);
     const std::string help = camera.Stdout();
-    for (const char* option :
-         {"--listen", "--port ", "--port-file", "--user", "--password-file", "--request-log", "--scenario ",
-          "--scenario-writable", "--lockout-attempts", "--lockout-seconds", "--onvif-port ",
-          "--onvif-port-file", "--onvif ", "--onvif-user", "--onvif-password-file", "--onvif-settings",
-          "--rtsp-port ", "--rtsp-port-file", "--help"}) {
+    for (const char* option : {"--listen",
+                               "--port ",
+                               "--port-file",
+                               "--user",
+                               "--password-file",
+                               "--request-log",
+                               "--scenario ",
+                               "--scenario-writable",
+                               "--lockout-attempts",
+                               "--lockout-seconds",
+                               "--onvif-port ",
+                               "--onvif-port-file",
+                               "--onvif ",
+                               "--onvif-user",
+                               "--onvif-password-file",
+                               "--onvif-settings",
+                               "--rtsp-port ",
+                               "--rtsp-port-file",
+                               "--config",
+                               "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

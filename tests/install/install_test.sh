@@ -24,7 +24,12 @@ for file in "$libdir/libMorvane.so" "$libdir/libQrxJsonsdk.so" "$prefix/include/
     "$libdir/pkgconfig/kelomira.pc" "$libdir/cmake/KeloMira/KeloMiraConfig.cmake" \
     "$prefix/share/applications/kelomira-viewer.desktop" \
     "$prefix/share/icons/hicolor/scalable/apps/kelomira-viewer.svg" \
-    "$prefix/share/icons/hicolor/128x128/apps/kelomira-viewer.png"; do
+    "$prefix/share/icons/hicolor/128x128/apps/kelomira-viewer.png" \
+    "$prefix/share/icons/hicolor/16x16/apps/kelomira-viewer.png" \
+    "$prefix/share/icons/hicolor/256x256/apps/kelomira-viewer.png" \
+    "$prefix/share/metainfo/org.example.kelomira.viewer.metainfo.xml" \
+    "$prefix/share/man/man1/kelomira-viewer.1.gz" "$prefix/share/man/man1/kelomira-camera.1.gz" \
+    "$prefix/share/man/man1/kelomira-demo-host.1.gz"; do
     [ -e "$file" ] || fail "$file was not installed"
 done
 desktop-file-validate "$prefix/share/applications/kelomira-viewer.desktop" || fail "the desktop entry is not valid"

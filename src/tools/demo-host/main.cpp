@@ -12,6 +12,13 @@
 #include <fstream>
 #include <string>
 
+#ifndef KELOMIRA_DEMO_HOST_MODULE_DIR
+#define KELOMIRA_DEMO_HOST_MODULE_DIR "../lib"
+#endif
+#ifndef KELOMIRA_SOVERSION
+#define KELOMIRA_SOVERSION "0"
+#endif
+
 namespace {
 
 struct Options {
@@ -59,7 +66,11 @@ std::string DefaultLibraryPath() {
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     std::string dir = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string("./x");
     dir.erase(dir.rfind('/') + 1);
-    return dir + "../lib/libKeloMira.so";
+    // The installed layout's module by its SONAME, else the build tree's.
+    const std::string installed = dir + KELOMIRA_DEMO_HOST_MODULE_DIR "/libKeloMira.so." KELOMIRA_SOVERSION;
+    if (access(installed.c_str(), F_OK) == 0)
+        return installed;
+    return dir + "../lib/libKeloMira.so." KELOMIRA_SOVERSION;
 }
 
 bool ReadPassword(const std::string& file, std::string& password) {
