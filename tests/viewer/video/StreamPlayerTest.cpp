@@ -3,6 +3,7 @@
 #include "CameraFixture.h"
 #include "CameraServer.h"
 #include "LivePictureReading.h"
+#include "ResizingRtspServer.h"
 #include "video/PipelineCloser.h"
 #include "video/StreamAddress.h"
 #include "video/StreamPlayer.h"
@@ -32,7 +33,8 @@ protected:
         options.keyIterations = 10000;
         options.rtspPort = 0;
         options.lockoutAttempts = kLockoutAttempts;
-        options.scenarioText = R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180, "rate": 8}})";
+        options.scenarioText =
+            R"({"panorama": {"ready": true}, "stream": {"width": 320, "height": 180, "rate": 8}})";
         camera_ = std::make_unique<kelomira::camera::CameraServer>(options);
         std::string error;
         ASSERT_TRUE(camera_->Start(&error)) << error;
@@ -116,6 +118,26 @@ TEST_F(StreamPlayer, AStoppedStreamAsksTheCameraForNoFramesAndLeavesNothingOpen)
     QTest::qWait(1000);
     EXPECT_EQ(camera_->StreamFramesRendered(), rendered);
     EXPECT_EQ(OpenFiles(), files) << "open files after three more streams came and went";
+}
+
+// A camera set anew while it streams sends pictures of another size: each is shown at its own.
+TEST(ResizingStream, EachPictureIsShownAtItsOwnSize) {
+    const std::vector<QSize> sizes = {QSize(320, 180), QSize(160, 120), QSize(352, 288)};
+    viewer_test::ResizingRtspServer server(sizes);
+    CStreamPlayer player;
+    std::vector<QSize> seen;
+    QObject::connect(&player, &CStreamPlayer::FrameArrived, [&] {
+        if (seen.empty() || seen.back() != player.Frame().size())
+            seen.push_back(player.Frame().size());
+    });
+    QSignalSpy failures(&player, &CStreamPlayer::Failed);
+    player.Play(QUrl(QString("rtsp://127.0.0.1:%1/stream").arg(server.Port())), "", "");
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= sizes.size() || !failures.isEmpty(), 15000);
+    ASSERT_TRUE(failures.isEmpty()) << failures.first().at(1).toString().toStdString();
+    EXPECT_EQ(seen, sizes);
+    EXPECT_TRUE(player.IsPlaying());
+    player.Stop();
+    CPipelineCloser::Instance().Drain();
 }
 
 }  // namespace
