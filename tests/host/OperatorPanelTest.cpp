@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -63,17 +64,18 @@ protected:
 
 // Nothing else changes on an idle canvas: what changes is the box, moving with the camera.
 TEST_F(OperatorPanel, TheBoxFollowsAMoveMadeElsewhereWithinASecond) {
-    // Settled first: the same picture twice, a follower's period apart.
+    // Settled first: the same picture twice, a follower's period apart. Waited for in a loop of its own: a
+    // QTRY check evaluates its condition again after it holds, and this one compares with the last picture.
     QImage before = CanvasShown();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QTest::qWait(600);
-            const QImage now = CanvasShown();
-            const bool same = now.size() == before.size() && Changed(before, now) == 0;
-            before = now;
-            return same;
-        }(),
-        8000);
+    QElapsedTimer settling;
+    settling.start();
+    for (bool same = false; !same;) {
+        ASSERT_LT(settling.elapsed(), 8000) << "the idle canvas kept changing";
+        QTest::qWait(600);
+        const QImage now = CanvasShown();
+        same = now.size() == before.size() && Changed(before, now) == 0;
+        before = now;
+    }
     const auto now = Now();
     ASSERT_TRUE(Camera().Services()->MoveTo({now.pan + 40, now.tilt, now.zoom}));
     // Read every 500 ms: within a second, and a loaded test machine is given a second more.
