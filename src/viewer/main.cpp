@@ -7,6 +7,7 @@
 #include "Morvane.h"
 #include "PanoramaFolder.h"
 #include "PasswordFile.h"
+#include "QuitOnSignals.h"
 #include "ScreenshotTaker.h"
 #include "SessionWorker.h"
 #include "ViewerCommandLine.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("kelomira-viewer");
     QApplication::setWindowIcon(QIcon(":/kelomira-viewer/icon.png"));
     QApplication::setStyle("Fusion");
+    // From here a signal to quit waits for the event loop, which then quits as the menu does.
+    const CQuitOnSignals quitOnSignals;
     const ViewerOptions& options = commandLine.Options();
 
     // A settings file this viewer cannot use is kept for the viewer that can; this run's go beside it.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 using namespace viewer_test;
 
 namespace {
@@ -170,6 +172,36 @@ TEST(ViewerProgram, TheCamerasOpenAtTheEndReopenAtTheNextStartInPlaceOfTheBuiltI
     ASSERT_EQ(second.exitCode, 0) << second.errors.toStdString();
     EXPECT_FALSE(QFile::exists(requests)) << "no built-in camera ran";
     EXPECT_TRUE(ReadWhole(settings).contains("port=1")) << "still open at the end";
+}
+
+// Whether the process catches the signal: its handler is in place.
+bool Catches(qint64 pid, int number) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+    return false;
+}
+
+// The end of a desktop session (SIGTERM) or Ctrl+C in a terminal (SIGINT) quits as the menu does: the
+// viewer ends well and remembers the cameras it had open.
+TEST(ViewerProgram, ASignalToQuitQuitsAsTheMenuDoes) {
+    for (int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        ViewerProcess viewer("offscreen");
+        viewer.Start({"--camera", "127.0.0.1:1", "--user", "operator"});
+        for (int waited = 0; viewer.IsRunning() && !Catches(viewer.Pid(), number) && waited < 20000;
+             waited += 20)
+            QThread::msleep(20);
+        ASSERT_TRUE(Catches(viewer.Pid(), number));
+        ::kill(static_cast<pid_t>(viewer.Pid()), number);
+        const Finished finished = viewer.Wait(30000);
+        ASSERT_TRUE(finished.inTime);
+        EXPECT_EQ(finished.exitCode, 0) << finished.errors.toStdString();
+        EXPECT_TRUE(ReadWhole(viewer.Home("config/KeloMira/kelomira-viewer.conf")).contains("port=1"));
+    }
 }
 
 TEST(ViewerProgram, LiveRateZeroAsksTheCameraForNoPictureAndKeepsTheRememberedRate) {
