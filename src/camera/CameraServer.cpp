@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "Scenario.h"
 #include "backend/SimulatedCamera.h"
@@ -233,10 +235,15 @@ bool CameraServer::Start(std::string* error) {
         return false;
     }
 
+    errno = 0;
     const bool bound = options_.port == 0 ? (port_ = http_->bind_to_any_port(options_.listenAddress)) > 0
                                           : http_->bind_to_port(options_.listenAddress, options_.port);
     if (!bound) {
+        // The socket call that failed last left its reason, such as a port another program has.
+        const int reason = errno;
         message = "cannot listen on " + options_.listenAddress + " port " + std::to_string(options_.port);
+        if (reason != 0)
+            message += std::string(": ") + std::strerror(reason);
         http_.reset();
         return false;
     }

@@ -130,7 +130,7 @@ TEST(CameraProgram, BadInvocationsFailWithAClearMessage) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"no password file", {"--port", "0"}, "--password-file is required"},
         {"password file missing", {"--password-file", dir.File("absent").string()}, "cannot be read"},
@@ -148,7 +148,9 @@ TEST(CameraProgram, BadInvocationsFailWithAClearMessage) {
         {"a writable scenario without one",
          {"--password-file", password, "--scenario-writable"},
          "--scenario-writable goes with --scenario"},
-        {"port in use", {"--password-file", password, "--port", takenPort}, "cannot listen"},
+        {"port in use",
+         {"--password-file", password, "--port", takenPort},
+         "cannot listen on 127.0.0.1 port " + takenPort + ": Address already in use"},
         {"RTSP port in use",
          {"--password-file", password, "--rtsp-port", takenPort},
          "cannot listen for RTSP"},
