@@ -9,6 +9,8 @@
 #include <gst/rtsp-server/rtsp-server.h>
 #pragma pop_macro("signals")
 
+#include "stream/GstHandles.h"
+
 #include <QSize>
 
 #include <string>
@@ -20,35 +22,30 @@ namespace viewer_test {
 class ResizingRtspServer {
 public:
     explicit ResizingRtspServer(std::vector<QSize> sizes) : sizes_(std::move(sizes)) {
-        context_ = g_main_context_new();
-        loop_ = g_main_loop_new(context_, FALSE);
-        server_ = gst_rtsp_server_new();
-        gst_rtsp_server_set_address(server_, "127.0.0.1");
-        gst_rtsp_server_set_service(server_, "0");
+        context_.reset(g_main_context_new());
+        loop_.reset(g_main_loop_new(context_.get(), FALSE));
+        server_.reset(gst_rtsp_server_new());
+        gst_rtsp_server_set_address(server_.get(), "127.0.0.1");
+        gst_rtsp_server_set_service(server_.get(), "0");
         GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
         gst_rtsp_media_factory_set_launch(factory, Launch().c_str());
         gst_rtsp_media_factory_set_shared(factory, TRUE);
         g_signal_connect(factory, "media-configure", G_CALLBACK(OnMediaConfigure), this);
-        GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(server_);
-        gst_rtsp_mount_points_add_factory(mounts, "/stream", factory);  // takes the factory
-        g_object_unref(mounts);
-        source_ = gst_rtsp_server_attach(server_, context_);
-        port_ = gst_rtsp_server_get_bound_port(server_);
+        kelomira::camera::GObjectPtr<GstRTSPMountPoints> mounts(
+            gst_rtsp_server_get_mount_points(server_.get()));
+        gst_rtsp_mount_points_add_factory(mounts.get(), "/stream", factory);  // takes the factory
+        source_ = gst_rtsp_server_attach(server_.get(), context_.get());
+        port_ = gst_rtsp_server_get_bound_port(server_.get());
         thread_ = std::thread([this] {
-            g_main_context_push_thread_default(context_);
-            g_main_loop_run(loop_);
-            g_main_context_pop_thread_default(context_);
+            g_main_context_push_thread_default(context_.get());
+            g_main_loop_run(loop_.get());
+            g_main_context_pop_thread_default(context_.get());
         });
     }
     ~ResizingRtspServer() {
-        g_main_loop_quit(loop_);
+        g_main_loop_quit(loop_.get());
         thread_.join();
-        g_source_destroy(g_main_context_find_source_by_id(context_, source_));
-        if (filter_)
-            gst_object_unref(filter_);
-        g_object_unref(server_);
-        g_main_loop_unref(loop_);
-        g_main_context_unref(context_);
+        g_source_destroy(g_main_context_find_source_by_id(context_.get(), source_));
     }
 
     int Port() const { return port_; }
@@ -69,11 +66,11 @@ private:
         auto* self = static_cast<ResizingRtspServer*>(data);
         GstElement* bin = gst_rtsp_media_get_element(media);
         if (!self->filter_)
-            self->filter_ = gst_bin_get_by_name(GST_BIN(bin), "size");
+            self->filter_.reset(gst_bin_get_by_name(GST_BIN(bin), "size"));
         gst_object_unref(bin);
         GSource* timer = g_timeout_source_new(1000);
         g_source_set_callback(timer, NextSize, self, nullptr);
-        g_source_attach(timer, self->context_);
+        g_source_attach(timer, self->context_.get());
         g_source_unref(timer);
     }
 
@@ -82,17 +79,18 @@ private:
         if (++self->next_ >= self->sizes_.size())
             return G_SOURCE_REMOVE;
         GstCaps* caps = gst_caps_from_string(Caps(self->sizes_[self->next_]).c_str());
-        g_object_set(self->filter_, "caps", caps, nullptr);
+        g_object_set(self->filter_.get(), "caps", caps, nullptr);
         gst_caps_unref(caps);
         return G_SOURCE_CONTINUE;
     }
 
     std::vector<QSize> sizes_;
     std::size_t next_ = 0;
-    GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
-    GstRTSPServer* server_ = nullptr;
-    GstElement* filter_ = nullptr;
+    // Dropped in reverse: the pipeline's element, the server, then its loop and context.
+    kelomira::camera::GMainContextPtr context_;
+    kelomira::camera::GMainLoopPtr loop_;
+    kelomira::camera::GObjectPtr<GstRTSPServer> server_;
+    kelomira::camera::GObjectPtr<GstElement> filter_;
     guint source_ = 0;
     int port_ = 0;
     std::thread thread_;
