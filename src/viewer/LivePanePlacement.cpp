@@ -10,8 +10,11 @@ struct PaneShape {
     QSize picture;
     int caption;
 
+    // The picture keeps its shape inside the pane's 1-pixel frame, so that a stream is shown pixel for pixel
+    // in a pane 2 pixels wider than it.
     QSize ForWidth(int width) const {
-        return QSize(width, width * picture.height() / std::max(1, picture.width()) + caption);
+        const int inner = std::max(0, width - 2);
+        return QSize(width, inner * picture.height() / std::max(1, picture.width()) + 2 + caption);
     }
     // The widest pane that fits into room, or 0. The pane's height grows with its width.
     int FitWidth(const QSize& room, int minWidth) const {
