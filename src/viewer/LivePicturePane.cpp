@@ -33,6 +33,11 @@ CLivePicturePane::CLivePicturePane(QWidget* parent, SnapshotLimits limits)
     connect(&reopen_, &QTimer::timeout, this, &CLivePicturePane::ReconcileVideo);
     connect(&player_, &CStreamPlayer::FrameArrived, this, &CLivePicturePane::OnFrame);
     connect(&player_, &CStreamPlayer::Failed, this, &CLivePicturePane::OnVideoFailed);
+    if (CVideoSurface::IsAvailable()) {
+        surface_ = new CVideoSurface([this] { return player_.Frame(); }, this);
+        surface_->hide();
+        player_.SetSurfaceDisplay(CVideoSurface::DisplayName());
+    }
     fetcher_ = std::make_unique<CSnapshotFetcher>(
         [this] { QMetaObject::invokeMethod(this, &CLivePicturePane::OnFetched, Qt::QueuedConnection); },
         limits);
@@ -58,6 +63,7 @@ void CLivePicturePane::SetSource(const QString& url, const QString& user, QByteA
     if (videoProblem_ == StreamProblem::Refused)
         videoProblem_ = StreamProblem::None;
     player_.Stop();
+    PlaceSurface();
     reopen_.stop();
     reopenSchedule_.Reset();
     update();
@@ -81,6 +87,7 @@ void CLivePicturePane::SetStream(const QString& url, const QString& user, QByteA
     streamUser_ = streamUser;
     streamPassword_ = std::move(password);
     player_.Stop();
+    PlaceSurface();
     reopen_.stop();
     reopenSchedule_.Reset();
     videoProblem_ = StreamProblem::None;
@@ -123,6 +130,8 @@ void CLivePicturePane::SetPaused(bool paused) {
 }
 
 QSize CLivePicturePane::PictureShape() const {
+    if (player_.IsPlaying() && !player_.FrameSize().isEmpty())
+        return player_.FrameSize();
     return picture_.isNull() ? QSize(16, 9) : picture_.size();
 }
 
@@ -132,7 +141,8 @@ int CLivePicturePane::CaptionHeight() const {
 
 QSize CLivePicturePane::SizeForPictureWidth(int width) const {
     const QSize shape = PictureShape();
-    return QSize(width, width * shape.height() / shape.width() + CaptionHeight());
+    // The picture keeps its shape inside the 1-pixel frame.
+    return QSize(width, std::max(0, width - 2) * shape.height() / shape.width() + 2 + CaptionHeight());
 }
 
 bool CLivePicturePane::ShouldFetch() const {
@@ -154,6 +164,7 @@ void CLivePicturePane::ReconcileVideo() {
         // Hidden, paused or turned off: the camera is told to stop sending.
         player_.Stop();
         reopen_.stop();
+        PlaceSurface();
         return;
     }
     if (player_.IsOpen() || reopen_.isActive())
@@ -165,12 +176,15 @@ void CLivePicturePane::ReconcileVideo() {
 }
 
 void CLivePicturePane::OnFrame() {
-    const QImage frame = player_.Frame();
-    const bool reshaped = frame.size() != picture_.size();
-    // The line under the picture says the same from the second frame on: only the picture is repainted.
+    const bool reshaped = player_.FrameSize() != frameShape_;
+    frameShape_ = player_.FrameSize();
+    // The line under the picture says the same from the second frame on: only the picture is repainted,
+    // and nothing when the frame went straight to the surface.
     const bool captionSame = framesShown_ > 0 && !reshaped && videoProblem_ == StreamProblem::None &&
                              pictureTime_.isValid() && player_.FramesTaken() > 1;
-    picture_ = frame;
+    const bool presented = surface_ && player_.IsPresenting();
+    if (!presented)
+        picture_ = player_.Frame();
     pictureTime_ = QDateTime::currentDateTime();
     last_ = SnapshotResult();
     scaled_ = QPixmap();
@@ -182,18 +196,48 @@ void CLivePicturePane::OnFrame() {
     }
     reopenSchedule_.Reset();
     next_.stop();
+    PlaceSurface();
     if (reshaped)
         emit PictureShapeChanged();
-    if (captionSame)
-        update(PictureArea());
-    else
+    if (!captionSame)
         update();
+    else if (!presented)
+        update(PictureArea());
     emit Updated();
+}
+
+void CLivePicturePane::PlaceSurface() {
+    if (!surface_)
+        return;
+    if (player_.IsPlaying() && rate_ == kVideo && !IsPictureOld()) {
+        const QRect inner = PictureArea().adjusted(1, 1, -1, -1);
+        if (surface_->geometry() != inner)
+            surface_->setGeometry(inner);
+        surface_->setVisible(!inner.isEmpty());
+        player_.SetSurface(inner.isEmpty() ? 0 : surface_->Window(), surface_->PixelSize());
+        return;
+    }
+    if (surface_->isHidden())
+        return;
+    player_.SetSurface(0, QSize());
+    surface_->hide();
+    // The frame the surface showed last stays, as a picture of the stream's own size.
+    const QImage last = player_.Frame();
+    if (!last.isNull() && !frameShape_.isEmpty())
+        picture_ = last.size() == frameShape_ ? last : last.scaled(frameShape_);
+    scaled_ = QPixmap();
+    greyed_ = QPixmap();
+}
+
+void CLivePicturePane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceSurface();
 }
 
 void CLivePicturePane::OnVideoFailed(StreamProblem problem, const QString& detail) {
     videoProblem_ = problem;
     videoDetail_ = detail;
+    PlaceSurface();
     if (IsRetried(problem) && ShouldPlay())
         reopen_.start(reopenSchedule_.NextPauseMs());
     update();
@@ -295,6 +339,9 @@ void CLivePicturePane::paintEvent(QPaintEvent* event) {
 }
 
 void CLivePicturePane::PaintPicture(QPainter& painter, const QRect& area) {
+    // The surface's window covers the picture's place.
+    if (surface_ && !surface_->isHidden())
+        return;
     const QRect inner = area.adjusted(1, 1, -1, -1);
     if (!picture_.isNull() && player_.IsPlaying() && !IsPictureOld()) {
         // A frame is shown once: scaled straight onto the pane, without a smoothed copy to cache. It is
@@ -367,7 +414,7 @@ void CLivePicturePane::PaintCaption(QPainter& painter, const QRect& area) {
     QRgb dot = kLiveDot;
     QString text = tr("Live picture  ·  %1 a second").arg(PictureRate());
     if (rate_ == kVideo && player_.IsPlaying()) {
-        text = tr("Video  ·  %1 × %2").arg(picture_.width()).arg(picture_.height());
+        text = tr("Video  ·  %1 × %2").arg(PictureShape().width()).arg(PictureShape().height());
     } else if (rate_ == kVideo && !stopped_ && !paused_ && !url_.isEmpty() &&
                videoProblem_ != StreamProblem::None) {
         dot = kTroubleDot;

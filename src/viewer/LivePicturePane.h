@@ -3,6 +3,7 @@
 #include "ReconnectSchedule.h"
 #include "SnapshotFetcher.h"
 #include "video/StreamPlayer.h"
+#include "video/VideoSurface.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -82,6 +83,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -91,6 +93,9 @@ private:
     void ReconcileVideo();
     void OnFrame();
     void OnVideoFailed(StreamProblem problem, const QString& detail);
+    // Shows the surface over the picture's place while the stream plays, and takes the frame it showed
+    // last when it stops.
+    void PlaceSurface();
     int PictureRate() const;
     // The picture shown is not the camera's view of now.
     bool IsPictureOld() const;
@@ -104,6 +109,7 @@ private:
 
     std::unique_ptr<CSnapshotFetcher> fetcher_;
     CStreamPlayer player_;
+    CVideoSurface* surface_ = nullptr;  // on X11: where the stream's frames are drawn
     QTimer reopen_;
     CReconnectSchedule reopenSchedule_;
     QString streamUrl_;
@@ -127,6 +133,7 @@ private:
     int rate_ = kDefaultRate;
 
     QImage picture_;
+    QSize frameShape_;  // the stream's, as its last frame came
     QDateTime pictureTime_;
     SnapshotResult last_;
     // The picture as drawn at the pane's size, live and greyed; rebuilt lazily.

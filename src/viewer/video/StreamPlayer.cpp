@@ -1,7 +1,9 @@
 #include "video/StreamPlayer.h"
 
+#include "video/FrameConversion.h"
 #include "video/PipelineCloser.h"
 #include "video/RtspGuard.h"
+#include "video/XShmPresenter.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -10,6 +12,8 @@
 
 #include <QMetaObject>
 
+#include <array>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -24,10 +28,21 @@ struct PlayerPipeline {
     StreamLimits limits;
     int generation = 0;
 
+    // The decoding thread's own: frames converted for the user-interface thread, into images it reuses
+    // once that thread has let go of them.
+    CFrameConversion conversion;
+    std::array<QImage, 3> images;
+    // Set before the pipeline plays; frames go to its window while it has one.
+    std::unique_ptr<CXShmPresenter> presenter;
+
     std::mutex mutex;
     CStreamPlayer* owner = nullptr;
     QImage frame;
+    QSize frameSize;
+    qint64 frames = 0;  // decoded and shown, in Frame() or the window
+    bool presented = false;
     bool framePosted = false;
+    std::chrono::steady_clock::time_point lastPost;
     bool failed = false;
     bool videoChosen = false;
 
@@ -39,6 +54,8 @@ struct PlayerPipeline {
 namespace {
 
 constexpr int kUsPerMs = 1000;
+// As often as the stall check looks.
+constexpr auto kPresentedNewsEvery = std::chrono::milliseconds(250);
 
 void EnsureGstreamer() {
     static std::once_flag once;
@@ -216,21 +233,22 @@ void OnDecoderAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
         g_object_set(element, "direct-rendering", FALSE, nullptr);
 }
 
-// A decoded frame mapped for reading, while a picture shows it.
-struct MappedFrame {
-    GstVideoFrame frame{};
-    GstSample* sample = nullptr;
-};
-
-void ReleaseMappedFrame(void* info) {
-    std::unique_ptr<MappedFrame> mapped(static_cast<MappedFrame*>(info));
-    gst_video_frame_unmap(&mapped->frame);
-    gst_sample_unref(mapped->sample);
-}
-
 void OnManager(GstElement*, GstElement* manager, gpointer) {
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(manager), "max-streams"))
         g_object_set(manager, "max-streams", 4u, nullptr);
+}
+
+// An image of the frame's size that only the decoding thread holds, to convert the next frame into.
+QImage* FreeImage(PlayerPipeline& shared, int width, int height) {
+    for (QImage& image : shared.images)
+        if (image.isDetached() && image.width() == width && image.height() == height)
+            return &image;
+    for (QImage& image : shared.images)
+        if (image.isNull() || image.isDetached()) {
+            image = QImage(width, height, QImage::Format_RGB32);
+            return image.isNull() ? nullptr : &image;
+        }
+    return nullptr;
 }
 
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
@@ -252,24 +270,52 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
         PostFailure(shared, StreamProblem::TooLarge, QString("%1 x %2").arg(width).arg(height));
         return GST_FLOW_ERROR;
     }
-    auto mapped = std::make_unique<MappedFrame>();
-    mapped->sample = sample;
-    if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
+    GstVideoFrame mapped;
+    if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) {
         gst_sample_unref(sample);
         return GST_FLOW_OK;
     }
-    // The picture is the decoder's buffer itself, handed back to its pool when the last copy of the picture
-    // goes: no copy, and no fresh allocation of a frame's size for each frame.
-    const auto* pixels = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0));
-    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0);
-    QImage frame(pixels, width, height, stride, QImage::Format_RGB32, ReleaseMappedFrame, mapped.release());
+    I420View frame;
+    frame.y = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
+    frame.u = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 1));
+    frame.v = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 2));
+    frame.yStride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
+    frame.uStride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 1);
+    frame.vStride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 2);
+    frame.width = width;
+    frame.height = height;
+    // Straight into the window when there is one: the user-interface thread is only told that it came.
+    const bool presented = shared.presenter && shared.presenter->Present(frame);
+    QImage converted;
+    if (!presented) {
+        QImage* image = FreeImage(shared, width, height);
+        if (image && shared.conversion.ToRgb32(frame, image->bits(), static_cast<int>(image->bytesPerLine()),
+                                               width, height))
+            converted = *image;
+    }
+    gst_video_frame_unmap(&mapped);
+    gst_sample_unref(sample);
+    if (!presented && converted.isNull())
+        return GST_FLOW_OK;
 
     bool post = false;
     {
         std::lock_guard lock(shared.mutex);
-        shared.frame = std::move(frame);
-        post = !shared.framePosted;
-        shared.framePosted = true;
+        if (!presented)
+            shared.frame = std::move(converted);
+        // A frame the window showed is told a few times a second: the user-interface thread has nothing
+        // to draw for it.
+        const auto now = std::chrono::steady_clock::now();
+        const bool due = !presented || !shared.presented || shared.frameSize != QSize(width, height) ||
+                         now - shared.lastPost >= kPresentedNewsEvery;
+        shared.presented = presented;
+        shared.frameSize = QSize(width, height);
+        ++shared.frames;
+        post = !shared.framePosted && due;
+        if (post) {
+            shared.framePosted = true;
+            shared.lastPost = now;
+        }
     }
     if (post)
         PostFrame(shared);
@@ -371,7 +417,8 @@ void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray passwo
     // A camera that sends RTP from ever new sources would make the session keep each one.
     g_signal_connect(source, "new-manager", G_CALLBACK(OnManager), nullptr);
 
-    GstCaps* format = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    // The decoder's own 4:2:0 passes the converter untouched; other layouts are brought to it there.
+    GstCaps* format = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", nullptr);
     g_object_set(filter, "caps", format, nullptr);
     gst_caps_unref(format);
     g_object_set(sink, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
@@ -387,6 +434,11 @@ void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray passwo
     gst_bus_set_sync_handler(bus, OnBusMessage, raw, nullptr);
     gst_object_unref(bus);
 
+    if (!surfaceDisplay_.empty()) {
+        shared->presenter = CXShmPresenter::Open(surfaceDisplay_);
+        if (shared->presenter)
+            shared->presenter->SetTarget(surface_, surfaceSize_.width(), surfaceSize_.height());
+    }
     shared->pipeline = pipeline;
     {
         // The guard's thread may report already.
@@ -395,6 +447,7 @@ void CStreamPlayer::Play(const QUrl& url, const QString& user, QByteArray passwo
     }
     pipeline_ = shared;
     playing_ = false;
+    streamFrames_ = 0;
     sinceFrame_.start();
     stallCheck_.start();
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
@@ -411,6 +464,13 @@ void CStreamPlayer::Close() {
     if (!pipeline_)
         return;
     std::shared_ptr<PlayerPipeline> shared = std::move(pipeline_);
+    // The last frame the window showed stays the latest frame.
+    if (presenting_ && shared->presenter) {
+        QImage last = shared->presenter->LastPicture();
+        if (!last.isNull())
+            frame_ = std::move(last);
+    }
+    presenting_ = false;
     {
         std::lock_guard lock(shared->mutex);
         shared->owner = nullptr;
@@ -423,17 +483,40 @@ void CStreamPlayer::Close() {
 void CStreamPlayer::OnFrame(int generation) {
     if (generation != generation_ || !pipeline_)
         return;
+    qint64 frames = 0;
     {
         std::lock_guard lock(pipeline_->mutex);
-        frame_ = std::move(pipeline_->frame);
+        if (!pipeline_->frame.isNull())
+            frame_ = std::move(pipeline_->frame);
+        pipeline_->frame = QImage();
+        presenting_ = pipeline_->presented;
+        frameSize_ = pipeline_->frameSize;
+        frames = pipeline_->frames;
         pipeline_->framePosted = false;
     }
-    if (frame_.isNull())
+    if (frames == streamFrames_ || (frame_.isNull() && !presenting_))
         return;
     playing_ = true;
-    ++framesTaken_;
+    framesTaken_ += frames - streamFrames_;
+    streamFrames_ = frames;
     sinceFrame_.start();
     emit FrameArrived();
+}
+
+QImage CStreamPlayer::Frame() const {
+    if (presenting_ && pipeline_ && pipeline_->presenter) {
+        QImage last = pipeline_->presenter->LastPicture();
+        if (!last.isNull())
+            return last;
+    }
+    return frame_;
+}
+
+void CStreamPlayer::SetSurface(quint32 window, QSize pixels) {
+    surface_ = window;
+    surfaceSize_ = pixels;
+    if (pipeline_ && pipeline_->presenter)
+        pipeline_->presenter->SetTarget(window, pixels.width(), pixels.height());
 }
 
 void CStreamPlayer::OnFailure(int generation, int problem, const QString& detail) {

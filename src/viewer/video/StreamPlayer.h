@@ -6,11 +6,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
+#include <string>
 
 namespace kelomira::viewer {
 
@@ -44,9 +46,19 @@ public:
     // A frame came since the stream was opened.
     bool IsPlaying() const { return playing_; }
 
-    // The latest frame, 32-bit RGB.
-    QImage Frame() const { return frame_; }
+    // The latest frame, 32-bit RGB; while frames go straight to a window, a copy of the last one shown there.
+    QImage Frame() const;
+    // The stream's frame size, as decoded.
+    QSize FrameSize() const { return frameSize_; }
     qint64 FramesTaken() const { return framesTaken_; }
+
+    // Streams opened from now on may show their frames straight in a window of this X display, from the
+    // thread that decodes them; empty: never.
+    void SetSurfaceDisplay(const std::string& display) { surfaceDisplay_ = display; }
+    // The window, and its size in pixels, that frames go to; 0: to Frame() and FrameArrived.
+    void SetSurface(quint32 window, QSize pixels);
+    // The latest frames went straight to the surface.
+    bool IsPresenting() const { return presenting_; }
 
     // Whether GStreamer and the plug-ins a stream needs are there; *missing names the first one lacking.
     static bool IsAvailable(QString* missing = nullptr);
@@ -68,8 +80,14 @@ private:
     std::shared_ptr<PlayerPipeline> pipeline_;
     int generation_ = 0;
     bool playing_ = false;
+    bool presenting_ = false;
+    std::string surfaceDisplay_;
+    quint32 surface_ = 0;
+    QSize surfaceSize_;
     QImage frame_;
+    QSize frameSize_;
     qint64 framesTaken_ = 0;
+    qint64 streamFrames_ = 0;  // the open stream's, as its pipeline last counted them
     QTimer stallCheck_;
     QElapsedTimer sinceFrame_;
 };
