@@ -41,9 +41,9 @@ namespace {
 constexpr int kScreenWidth = 3840;
 constexpr int kScreenHeight = 2160;
 constexpr int kGridCameras = 16;
-// One camera's window, its live pane about as wide as the stream: the viewer's default window takes much of
-// a large screen, and a pane scaled far up costs what its pixels cost.
-const char* const kOneStreamGeometry = "660x720+0+0";
+// One camera's window, its live picture the stream's own size (640 x 360 inside a pane of 642): the viewer's
+// default window takes much of a large screen, and a pane scaled far up costs what its pixels cost.
+const char* const kOneStreamGeometry = "650x720+0+0";
 constexpr int kSettleMs = 3000;
 constexpr int kTimeoutMs = 60000;
 // With no live picture asked for this long, every pane plays its stream: pictures come 5 a second until then.

@@ -276,7 +276,7 @@ std::vector<Figure> MakeFigures() {
          .atMost = 300.0});
     add({.section = kVideo,
          .name =
-             "CPU of kelomira-viewer playing one camera's stream for 20 s (Xvfb with xcb, 660 x 720 window)",
+             "CPU of kelomira-viewer playing one camera's stream for 20 s (Xvfb with xcb, 650 x 720 window)",
          .key = "video/cpu/oneStream",
          .unit = Percent,
          .referenceName = "gst-launch-1.0 decoding the same stream into a fakesink, same seconds",
