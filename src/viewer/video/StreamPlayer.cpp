@@ -1,6 +1,7 @@
 #include "video/StreamPlayer.h"
 
 #include "video/FrameConversion.h"
+#include "video/FramePool.h"
 #include "video/PipelineCloser.h"
 #include "video/RtspGuard.h"
 #include "video/XShmPresenter.h"
@@ -12,7 +13,6 @@
 
 #include <QMetaObject>
 
-#include <array>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -31,7 +31,7 @@ struct PlayerPipeline {
     // The decoding thread's own: frames converted for the user-interface thread, into images it reuses
     // once that thread has let go of them.
     CFrameConversion conversion;
-    std::array<QImage, 3> images;
+    std::shared_ptr<CFramePool> images = CFramePool::Create();
     // Set before the pipeline plays; frames go to its window while it has one.
     std::unique_ptr<CXShmPresenter> presenter;
 
@@ -238,19 +238,6 @@ void OnManager(GstElement*, GstElement* manager, gpointer) {
         g_object_set(manager, "max-streams", 4u, nullptr);
 }
 
-// An image of the frame's size that only the decoding thread holds, to convert the next frame into.
-QImage* FreeImage(PlayerPipeline& shared, int width, int height) {
-    for (QImage& image : shared.images)
-        if (image.isDetached() && image.width() == width && image.height() == height)
-            return &image;
-    for (QImage& image : shared.images)
-        if (image.isNull() || image.isDetached()) {
-            image = QImage(width, height, QImage::Format_RGB32);
-            return image.isNull() ? nullptr : &image;
-        }
-    return nullptr;
-}
-
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
     auto& shared = *static_cast<PlayerPipeline*>(data);
     GstSample* sample = gst_app_sink_pull_sample(sink);
@@ -288,10 +275,11 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
     const bool presented = shared.presenter && shared.presenter->Present(frame);
     QImage converted;
     if (!presented) {
-        QImage* image = FreeImage(shared, width, height);
-        if (image && shared.conversion.ToRgb32(frame, image->bits(), static_cast<int>(image->bytesPerLine()),
-                                               width, height))
-            converted = *image;
+        QImage image = shared.images->Take(width, height);
+        if (!image.isNull() &&
+            shared.conversion.ToRgb32(frame, image.bits(), static_cast<int>(image.bytesPerLine()), width,
+                                      height))
+            converted = std::move(image);
     }
     gst_video_frame_unmap(&mapped);
     gst_sample_unref(sample);

@@ -22,8 +22,7 @@ std::string CVideoSurface::DisplayName() {
 CVideoSurface::CVideoSurface(std::function<QImage()> lastFrame, QWidget* parent)
     : QWidget(parent), lastFrame_(std::move(lastFrame)) {
     setObjectName("videoSurface");
-    // Its own window, and no more: its parent and siblings stay drawn by Qt in the top-level window.
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // Its own window, and no more: the pane and the window around it stay drawn by Qt.
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);

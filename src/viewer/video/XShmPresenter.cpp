@@ -118,29 +118,37 @@ bool CXShmPresenter::Prepare(uint32_t window, int width, int height) {
     last_ = -1;
     Release();
     const size_t bytes = static_cast<size_t>(width) * height * 4;
+    for (int k = 0; k < kImages; ++k)
+        if (!Attach(images_[k], bytes)) {
+            Release();
+            return false;
+        }
     for (int k = 0; k < kImages; ++k) {
-        Image& image = images_[k];
-        image.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (image.id < 0)
-            return false;
-        void* attached = shmat(image.id, nullptr, 0);
-        if (attached == reinterpret_cast<void*>(-1)) {
-            shmctl(image.id, IPC_RMID, nullptr);
-            return false;
-        }
-        image.pixels = static_cast<uint8_t*>(attached);
-        image.segment = xcb_generate_id(connection_);
-        xcb_generic_error_t* error =
-            xcb_request_check(connection_, xcb_shm_attach_checked(connection_, image.segment, image.id, 0));
-        // Marked for removal at once: it goes when the server and this process have both let go of it.
+        images_[k].width = width;
+        images_[k].height = height;
+    }
+    return true;
+}
+
+bool CXShmPresenter::Attach(Image& image, size_t bytes) {
+    image.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (image.id < 0)
+        return false;
+    void* attached = shmat(image.id, nullptr, 0);
+    if (attached == reinterpret_cast<void*>(-1)) {
         shmctl(image.id, IPC_RMID, nullptr);
-        if (error) {
-            std::free(error);
-            image.segment = 0;
-            return false;
-        }
-        image.width = width;
-        image.height = height;
+        return false;
+    }
+    image.pixels = static_cast<uint8_t*>(attached);
+    image.segment = xcb_generate_id(connection_);
+    xcb_generic_error_t* error =
+        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, image.segment, image.id, 0));
+    // Marked for removal at once: it goes when the server and this process have both let go of it.
+    shmctl(image.id, IPC_RMID, nullptr);
+    if (error) {
+        std::free(error);
+        image.segment = 0;
+        return false;
     }
     return true;
 }

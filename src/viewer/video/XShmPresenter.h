@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,7 @@ private:
     struct Image;
     explicit CXShmPresenter(xcb_connection_t* connection);
     bool Prepare(uint32_t window, int width, int height);
+    bool Attach(Image& image, size_t bytes);
     void Release();
     void DropEvents();
 

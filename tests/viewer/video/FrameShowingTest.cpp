@@ -2,6 +2,7 @@
 // window of a real X server (Xvfb).
 #include "RealXServer.h"
 #include "video/FrameConversion.h"
+#include "video/FramePool.h"
 #include "video/XShmPresenter.h"
 
 #include <xcb/xcb.h>
@@ -65,6 +66,31 @@ TEST(FrameConversion, ColoursComeOutAsTheStreamHasThemAtItsSizeAndScaled) {
         << "empty target";
     EXPECT_FALSE(conversion.ToRgb32(I420View{}, reinterpret_cast<uint8_t*>(&pixel), 4, 1, 1))
         << "empty frame";
+}
+
+TEST(FramePool, PixelsAreReusedOnlyOnceTheirLastCopyHasGone) {
+    auto pool = kelomira::viewer::CFramePool::Create();
+    QImage first = pool->Take(8, 4);
+    QImage second = pool->Take(8, 4);
+    QImage third = pool->Take(8, 4);
+    ASSERT_FALSE(first.isNull());
+    const uchar* firstPixels = first.constBits();
+    EXPECT_NE(firstPixels, second.constBits());
+    EXPECT_NE(firstPixels, third.constBits());
+    const QImage beyond = pool->Take(8, 4);
+    EXPECT_EQ(beyond.size(), QSize(8, 4)) << "a fresh image when every pooled one is out";
+
+    const QImage copy = first;
+    first = QImage();
+    EXPECT_NE(pool->Take(8, 4).constBits(), firstPixels) << "a copy still reads it";
+    // The image just taken went at once: its own pixels come again.
+    const uchar* again = pool->Take(8, 4).constBits();
+    EXPECT_EQ(pool->Take(8, 4).constBits(), again);
+    second = QImage();
+    third = QImage();
+    pool.reset();
+    // The pool's pixels outlive the pool while an image reads them (the address sanitizer watches this).
+    EXPECT_EQ(qRed(copy.pixel(0, 0)), 0);
 }
 
 TEST(XShmPresenter, WithoutADisplayThereIsNone) {
