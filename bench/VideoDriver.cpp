@@ -46,6 +46,7 @@ constexpr int kGridCameras = 16;
 const char* const kOneStreamGeometry = "650x720+0+0";
 constexpr int kSettleMs = 3000;
 constexpr int kTimeoutMs = 60000;
+constexpr int kNewsEveryMs = 250;
 // With no live picture asked for this long, every pane plays its stream: pictures come 5 a second until then.
 constexpr int kQuietMs = 2000;
 constexpr int kFirstPictureMs = 10000;
@@ -83,7 +84,9 @@ nlohmann::json MeasureLatency(const Options& options) {
     const auto camera = StartCameras(1, kTimestampScenario, options);
     LatencyPane pane(camera->Ports().front(), camera->RtspPorts().front(), SimulatedCameras::Password());
     std::string problem;
-    const auto latency = pane.Measure(options.frames, kTimeoutMs, &problem);
+    // On X11 the pane hears of the frames its window shows a few times a second, and measures those.
+    const int timeoutMs = std::max(kTimeoutMs, options.frames * kNewsEveryMs * 2);
+    const auto latency = pane.Measure(options.frames, timeoutMs, &problem);
     if (!latency)
         throw DriverFailed(problem);
     return {{"video/latency/p50", latency->medianMs * 1000},
