@@ -1,6 +1,7 @@
 #include "LivePicturePane.h"
 
 #include "video/StreamAddress.h"
+#include "video/VideoSurface.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,7 +3,6 @@
 #include "ReconnectSchedule.h"
 #include "SnapshotFetcher.h"
 #include "video/StreamPlayer.h"
-#include "video/VideoSurface.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -16,6 +15,8 @@
 #include <memory>
 
 namespace kelomira::viewer {
+
+class CVideoSurface;
 
 // What the camera sees now: its video stream, or its live picture fetched off the user-interface thread at a
 // rate the user chooses, with a line under it saying how it goes. In video mode the pane plays the camera's
