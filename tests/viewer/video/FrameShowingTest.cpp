@@ -83,10 +83,9 @@ TEST(FramePool, PixelsAreReusedOnlyOnceTheirLastCopyHasGone) {
     const QImage copy = first;
     first = QImage();
     EXPECT_NE(pool->Take(8, 4).constBits(), firstPixels) << "a copy still reads it";
-    // The image just taken went at once: its own pixels come again.
-    const uchar* again = pool->Take(8, 4).constBits();
-    EXPECT_EQ(pool->Take(8, 4).constBits(), again);
+    const uchar* secondPixels = second.constBits();
     second = QImage();
+    EXPECT_EQ(pool->Take(8, 4).constBits(), secondPixels) << "its pixels come again once it has gone";
     third = QImage();
     pool.reset();
     // The pool's pixels outlive the pool while an image reads them (the address sanitizer watches this).
