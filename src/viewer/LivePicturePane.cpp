@@ -26,7 +26,7 @@ QFont CaptionFont(const QFont& base) {
 }  // namespace
 
 CLivePicturePane::CLivePicturePane(QWidget* parent, SnapshotLimits limits)
-    : QWidget(parent), next_(this), reopen_(this) {
+    : QWidget(parent), reopen_(this), next_(this) {
     setObjectName("livePicturePane");
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, &CLivePicturePane::FetchNow);
