@@ -162,10 +162,11 @@ bool CLivePicturePane::ShouldPlay() const {
 
 void CLivePicturePane::ReconcileVideo() {
     if (!ShouldPlay()) {
-        // Hidden, paused or turned off: the camera is told to stop sending.
+        // Hidden, paused or turned off: the camera is told to stop sending, and pictures take over if asked.
         player_.Stop();
         reopen_.stop();
         PlaceSurface();
+        Reschedule();
         return;
     }
     if (player_.IsOpen() || reopen_.isActive())
@@ -179,10 +180,11 @@ void CLivePicturePane::ReconcileVideo() {
 void CLivePicturePane::OnFrame() {
     const bool reshaped = player_.FrameSize() != frameShape_;
     frameShape_ = player_.FrameSize();
-    // The line under the picture says the same from the second frame on: only the picture is repainted,
-    // and nothing when the frame went straight to the surface.
-    const bool captionSame = framesShown_ > 0 && !reshaped && videoProblem_ == StreamProblem::None &&
-                             pictureTime_.isValid() && player_.FramesTaken() > 1;
+    // The line under the picture says the same from a stream's second frame on: only the picture is
+    // repainted, and nothing when the frame went straight to the surface.
+    const bool captionSame =
+        captionStream_ == player_.StreamNumber() && !reshaped && videoProblem_ == StreamProblem::None;
+    captionStream_ = player_.StreamNumber();
     const bool presented = surface_ && player_.IsPresenting();
     if (!presented)
         picture_ = player_.Frame();

@@ -119,6 +119,7 @@ private:
     StreamProblem videoProblem_ = StreamProblem::None;
     QString videoDetail_;
     qint64 framesShown_ = 0;
+    int captionStream_ = 0;  // the stream whose first frame the line under the picture was last painted for
     QTimer next_;
     QElapsedTimer sinceLastFetch_;
 

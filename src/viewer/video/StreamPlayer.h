@@ -51,6 +51,8 @@ public:
     // The stream's frame size, as decoded.
     QSize FrameSize() const { return frameSize_; }
     qint64 FramesTaken() const { return framesTaken_; }
+    // Counts the streams opened: a stream's frames all come with the same number.
+    int StreamNumber() const { return generation_; }
 
     // Streams opened from now on may show their frames straight in a window of this X display, from the
     // thread that decodes them; empty: never.

@@ -6,6 +6,7 @@
 #include "LivePictureReading.h"
 #include "video/PipelineCloser.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -136,6 +137,27 @@ TEST_F(LiveVideo, AHiddenPaneAsksTheCameraForNoFramesUntilShownAgain) {
     const qint64 shown = pane_.FramesShown();
     pane_.show();
     QTRY_VERIFY_WITH_TIMEOUT(pane_.FramesShown() >= shown + 3, 10000);
+}
+
+TEST_F(LiveVideo, PicturesTakeOverWhenTheVideoIsTurnedOffAndTheVideoComesBackWithItsLine) {
+    pane_.SetSource(SnapshotUrl(*camera_), "admin", kVideoPassword);
+    pane_.SetStream(StreamUrl(*camera_));
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.FramesShown() >= 3, 10000);
+    const int before = CountSnapshotRequests(*camera_);
+    pane_.SetRate(5);
+    QTRY_VERIFY_WITH_TIMEOUT(CountSnapshotRequests(*camera_) >= before + 3, 3000);
+    EXPECT_FALSE(pane_.IsPlayingVideo());
+
+    pane_.SetRate(CLivePicturePane::kVideo);
+    const qint64 shown = pane_.FramesShown();
+    QTRY_VERIFY_WITH_TIMEOUT(pane_.IsPlayingVideo() && pane_.FramesShown() >= shown + 3, 10000);
+    // The line as it is on the screen, not only as the pane would paint it afresh.
+    const int lineTop = pane_.height() - pane_.CaptionHeight();
+    const QRect line(0, lineTop, pane_.width(), pane_.CaptionHeight());
+    const QImage onScreen = pane_.screen()->grabWindow(pane_.winId()).toImage().copy(line);
+    const QImage painted = pane_.grab().toImage().copy(line);
+    EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32), painted.convertToFormat(QImage::Format_RGB32))
+        << "the line under the picture still says what it said before the video came back";
 }
 
 TEST_F(LiveVideo, TheStreamComesBackAfterTheCameraRestarts) {
