@@ -20,6 +20,7 @@
 #include "SimulatedCameras.h"
 #include "ViewerProcess.h"
 #include "XvfbServer.h"
+#include "video/StreamPlayer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,7 +47,6 @@ constexpr int kGridCameras = 16;
 const char* const kOneStreamGeometry = "650x720+0+0";
 constexpr int kSettleMs = 3000;
 constexpr int kTimeoutMs = 60000;
-constexpr int kNewsEveryMs = 250;
 // With no live picture asked for this long, every pane plays its stream: pictures come 5 a second until then.
 constexpr int kQuietMs = 2000;
 constexpr int kFirstPictureMs = 10000;
@@ -85,7 +85,8 @@ nlohmann::json MeasureLatency(const Options& options) {
     LatencyPane pane(camera->Ports().front(), camera->RtspPorts().front(), SimulatedCameras::Password());
     std::string problem;
     // On X11 the pane hears of the frames its window shows a few times a second, and measures those.
-    const int timeoutMs = std::max(kTimeoutMs, options.frames * kNewsEveryMs * 2);
+    const int timeoutMs =
+        std::max(kTimeoutMs, options.frames * kelomira::viewer::CStreamPlayer::kPresentedNewsEveryMs * 2);
     const auto latency = pane.Measure(options.frames, timeoutMs, &problem);
     if (!latency)
         throw DriverFailed(problem);

@@ -140,12 +140,6 @@ int CLivePicturePane::CaptionHeight() const {
     return QFontMetrics(CaptionFont(font())).height() + 6;
 }
 
-QSize CLivePicturePane::SizeForPictureWidth(int width) const {
-    const QSize shape = PictureShape();
-    // The picture keeps its shape inside the 1-pixel frame.
-    return QSize(width, std::max(0, width - 2) * shape.height() / shape.width() + 2 + CaptionHeight());
-}
-
 bool CLivePicturePane::ShouldFetch() const {
     // In video mode pictures fill in until the stream's first frame, and while it has failed.
     return shown_ && !url_.isEmpty() && !stopped_ && !paused_ && PictureRate() > 0 && !player_.IsPlaying();

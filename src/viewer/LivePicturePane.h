@@ -58,8 +58,6 @@ public:
     QSize PictureShape() const;
     // The height of the line under the picture.
     int CaptionHeight() const;
-    // The pane's size for a picture of the given width.
-    QSize SizeForPictureWidth(int width) const;
 
     // The latest good picture, as decoded.
     QImage Picture() const { return picture_; }

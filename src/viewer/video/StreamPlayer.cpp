@@ -54,8 +54,7 @@ struct PlayerPipeline {
 namespace {
 
 constexpr int kUsPerMs = 1000;
-// As often as the stall check looks.
-constexpr auto kPresentedNewsEvery = std::chrono::milliseconds(250);
+constexpr auto kPresentedNewsEvery = std::chrono::milliseconds(CStreamPlayer::kPresentedNewsEveryMs);
 
 void EnsureGstreamer() {
     static std::once_flag once;
@@ -317,7 +316,7 @@ GstElement* Make(const char* factory, const char* name) {
 }  // namespace
 
 CStreamPlayer::CStreamPlayer(StreamLimits limits, QObject* parent) : QObject(parent), limits_(limits) {
-    stallCheck_.setInterval(250);
+    stallCheck_.setInterval(kPresentedNewsEveryMs);
     connect(&stallCheck_, &QTimer::timeout, this, &CStreamPlayer::CheckStall);
 }
 

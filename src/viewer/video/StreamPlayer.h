@@ -61,6 +61,9 @@ public:
     void SetSurface(quint32 window, QSize pixels);
     // The latest frames went straight to the surface.
     bool IsPresenting() const { return presenting_; }
+    // How often frames that went straight to the surface are told (FrameArrived), and how often a stall is
+    // looked for.
+    static constexpr int kPresentedNewsEveryMs = 250;
 
     // Whether GStreamer and the plug-ins a stream needs are there; *missing names the first one lacking.
     static bool IsAvailable(QString* missing = nullptr);
